@@ -1,0 +1,106 @@
+#include "compose_cli.h"
+
+#include "conversion_error.h"
+#include "converter.h"
+#include "utf8.h"
+#include "white_space.h"
+
+#include <istream>
+#include <new>
+#include <ostream>
+#include <string>
+
+namespace cli {
+
+namespace {
+
+constexpr std::string_view program_name = "compose-converter-cli";
+
+constexpr std::string_view usage_text =
+    "Usage: compose-converter-cli [--instructions]\n"
+    "\n"
+    "Reads one docker run command line from standard input and writes the Docker Compose\n"
+    "file for it to standard output, in UTF-8 with line feeds.\n"
+    "\n"
+    "Options:\n"
+    "      --instructions  write the setup instructions, with the compose file embedded\n"
+    "  -h, --help          show this help and exit\n"
+    "      --version       show the version and exit\n"
+    "\n"
+    "Exit status:\n"
+    "  0  the compose file (or the instructions) went to standard output\n"
+    "  1  the command could not be converted; the reason went to standard error\n"
+    "  2  an unknown option, or input that is not valid UTF-8\n";
+
+std::string read_all(std::istream& in)
+{
+    std::string text;
+    char buffer[1 << 16];
+    while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
+        text.append(buffer, static_cast<std::size_t>(in.gcount()));
+    }
+    return text;
+}
+
+// Trims the program's white space from both ends without copying the text.
+void trim_in_place(std::string& text)
+{
+    const std::string_view trimmed = conversion::trim_white_space(text);
+    const auto begin = static_cast<std::size_t>(trimmed.data() - text.data());
+    text.resize(begin + trimmed.size());
+    text.erase(0, begin);
+}
+
+int usage_error(std::ostream& err, std::string_view message)
+{
+    err << program_name << ": " << message << "\nTry '" << program_name << " --help' for more information.\n";
+    return 2;
+}
+
+} // namespace
+
+int run(std::span<const std::string_view> args, std::istream& in, std::ostream& out, std::ostream& err)
+{
+    bool instructions = false;
+    for (const std::string_view arg : args) {
+        if (arg == "--instructions") {
+            instructions = true;
+        } else if (arg == "-h" || arg == "--help") {
+            out << usage_text;
+            return 0;
+        } else if (arg == "--version") {
+            out << program_name << ' ' << CONVERTER_VERSION << '\n';
+            return 0;
+        } else if (arg.starts_with('-')) {
+            return usage_error(err, "unknown option '" + std::string(arg) + "'");
+        } else {
+            return usage_error(err, "unexpected argument '" + std::string(arg) +
+                                        "'; the command line is read from standard input");
+        }
+    }
+
+    try {
+        std::string input = read_all(in);
+        if (const std::size_t invalid = conversion::utf8::find_invalid(input); invalid != std::string::npos) {
+            err << program_name << ": standard input is not valid UTF-8 (byte " << invalid << ")\n";
+            return 2;
+        }
+        trim_in_place(input);
+        const std::string compose = conversion::parse_docker_run(std::move(input));
+        if (instructions) {
+            out << conversion::generate_instructions(compose);
+        } else {
+            out << compose;
+        }
+        out.flush();
+        return 0;
+    } catch (const conversion::ConversionError& e) {
+        err << e.what() << '\n';
+        return 1;
+    } catch (const std::bad_alloc&) {
+        err << program_name << ": not enough memory to convert this command\n";
+        return 1;
+    }
+}
+
+} // namespace cli

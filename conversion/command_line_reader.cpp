@@ -1,0 +1,270 @@
+#include "command_line_reader.h"
+
+#include "utf8.h"
+#include "white_space.h"
+
+#include <algorithm>
+#include <array>
+
+namespace conversion {
+
+namespace {
+
+bool is_continuation_mark(char c) noexcept
+{
+    return c == '\\' || c == '`' || c == '^';
+}
+
+bool is_blank(char c) noexcept
+{
+    return c == ' ' || c == '\t';
+}
+
+// Cuts a continuation mark, and the blanks after it, from the end of text[0, end).
+bool drop_trailing_mark(std::string& text, std::size_t& end) noexcept
+{
+    std::size_t mark = end;
+    while (mark > 0 && is_blank(text[mark - 1])) {
+        --mark;
+    }
+    if (mark > 0 && is_continuation_mark(text[mark - 1])) {
+        end = mark - 1;
+        return true;
+    }
+    return false;
+}
+
+// Byte classes for the word scanner's fast path: an ordinary byte is copied as part of a run.
+enum class ByteClass : unsigned char { Ordinary, WhiteSpace, Special, NonAscii };
+
+constexpr std::array<ByteClass, 256> make_byte_classes()
+{
+    std::array<ByteClass, 256> classes{};
+    for (std::size_t b = 0; b < 256; ++b) {
+        if (b >= 0x80) {
+            classes[b] = ByteClass::NonAscii;
+        } else if ((b >= 0x09 && b <= 0x0D) || (b >= 0x1C && b <= 0x20)) {
+            classes[b] = ByteClass::WhiteSpace;
+        } else if (b == '\'' || b == '"' || b == '\\') {
+            classes[b] = ByteClass::Special;
+        } else {
+            classes[b] = ByteClass::Ordinary;
+        }
+    }
+    return classes;
+}
+
+constexpr std::array<ByteClass, 256> byte_classes = make_byte_classes();
+
+ByteClass class_of(char c) noexcept
+{
+    return byte_classes[static_cast<unsigned char>(c)];
+}
+
+// Appends text, with U+FFFD for every byte that is not part of well-formed UTF-8.
+void append_valid_utf8(std::string& out, std::string_view text)
+{
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        const std::size_t invalid = utf8::find_invalid(text.substr(pos));
+        if (invalid == std::string_view::npos) {
+            out.append(text.substr(pos));
+            return;
+        }
+        out.append(text.substr(pos, invalid));
+        utf8::append(out, utf8::replacement_character);
+        pos += invalid + 1;
+    }
+}
+
+constexpr std::string_view byte_order_mark = "\xEF\xBB\xBF";
+
+} // namespace
+
+void remove_line_continuations(std::string& text)
+{
+    // One pass with a read and a write position; the text only shrinks.
+    std::size_t out = 0;
+    std::size_t in = 0;
+    const std::size_t size = text.size();
+    while (in < size) {
+        const char c = text[in];
+        if (c != '\n' && c != '\r') {
+            text[out++] = c;
+            ++in;
+            continue;
+        }
+        const std::size_t break_length = (c == '\r' && in + 1 < size && text[in + 1] == '\n') ? 2 : 1;
+        if (!drop_trailing_mark(text, out)) {
+            for (std::size_t i = 0; i < break_length; ++i) {
+                text[out++] = text[in + i];
+            }
+        }
+        in += break_length;
+    }
+    drop_trailing_mark(text, out);
+    text.resize(out);
+}
+
+CommandLineReader::CommandLineReader(std::string_view text) noexcept : text_(text)
+{
+    if (text_.starts_with(byte_order_mark)) {
+        pos_ = byte_order_mark.size();
+    }
+}
+
+void CommandLineReader::skip_white_space() noexcept
+{
+    while (pos_ < text_.size()) {
+        switch (class_of(text_[pos_])) {
+        case ByteClass::WhiteSpace:
+            ++pos_;
+            continue;
+        case ByteClass::NonAscii: {
+            const utf8::Decoded d = utf8::decode(text_, pos_);
+            if (d.valid && is_white_space(d.code_point)) {
+                pos_ += d.length;
+                continue;
+            }
+            return;
+        }
+        default:
+            return;
+        }
+    }
+}
+
+void CommandLineReader::skip_comment() noexcept
+{
+    const std::size_t line_end = text_.find_first_of("\n\r", pos_);
+    pos_ = line_end == std::string_view::npos ? text_.size() : line_end;
+}
+
+bool CommandLineReader::read_single_quoted(std::string& word)
+{
+    if (pos_ >= single_quote_unclosed_from_) {
+        return false;
+    }
+    const std::size_t close = text_.find('\'', pos_ + 1);
+    if (close == std::string_view::npos) {
+        // No quote follows this one, so none that comes later has a partner either.
+        single_quote_unclosed_from_ = pos_;
+        return false;
+    }
+    append_valid_utf8(word, text_.substr(pos_ + 1, close - pos_ - 1));
+    pos_ = close + 1;
+    return true;
+}
+
+bool CommandLineReader::read_double_quoted(std::string& word)
+{
+    // Find the closing quote first: without one, the opening quote is an ordinary character.
+    // A failed search from position i steps on every later position that holds neither a
+    // backslash nor a quote, so a search that reaches such a position past i fails too.
+    std::size_t close = pos_ + 1;
+    for (;;) {
+        if (close >= text_.size()) {
+            double_quote_unclosed_from_ = std::min(double_quote_unclosed_from_, pos_ + 1);
+            return false;
+        }
+        const char c = text_[close];
+        if (c == '"') {
+            break;
+        }
+        if (c == '\\' && close + 1 < text_.size() && (text_[close + 1] == '"' || text_[close + 1] == '\\')) {
+            close += 2;
+            continue;
+        }
+        if (close >= double_quote_unclosed_from_ && c != '\\') {
+            return false;
+        }
+        ++close;
+    }
+
+    std::size_t run = pos_ + 1;
+    for (std::size_t i = run; i < close; ++i) {
+        if (text_[i] == '\\' && (text_[i + 1] == '"' || text_[i + 1] == '\\')) {
+            append_valid_utf8(word, text_.substr(run, i - run));
+            word.push_back(text_[i + 1]);
+            ++i;
+            run = i + 1;
+        }
+    }
+    append_valid_utf8(word, text_.substr(run, close - run));
+    pos_ = close + 1;
+    return true;
+}
+
+bool CommandLineReader::next(std::string& word)
+{
+    for (;;) {
+        skip_white_space();
+        if (pos_ >= text_.size()) {
+            return false;
+        }
+        if (text_[pos_] == '#') {
+            skip_comment();
+            continue;
+        }
+
+        word.clear();
+        bool as_written = true; // no quote, escape or replaced byte changed the word
+        while (pos_ < text_.size()) {
+            const char c = text_[pos_];
+            const ByteClass byte_class = class_of(c);
+            if (byte_class == ByteClass::WhiteSpace) {
+                break;
+            }
+            if (byte_class == ByteClass::Ordinary) {
+                std::size_t end = pos_ + 1;
+                while (end < text_.size() && class_of(text_[end]) == ByteClass::Ordinary) {
+                    ++end;
+                }
+                word.append(text_.substr(pos_, end - pos_));
+                pos_ = end;
+                continue;
+            }
+            if (byte_class == ByteClass::NonAscii) {
+                const utf8::Decoded d = utf8::decode(text_, pos_);
+                if (!d.valid) {
+                    utf8::append(word, utf8::replacement_character);
+                    as_written = false;
+                } else if (is_white_space(d.code_point)) {
+                    break;
+                } else {
+                    word.append(text_.substr(pos_, d.length));
+                }
+                pos_ += d.length;
+                continue;
+            }
+            if (c == '\'' || c == '"') {
+                if (c == '\'' ? read_single_quoted(word) : read_double_quoted(word)) {
+                    as_written = false;
+                } else {
+                    word.push_back(c);
+                    ++pos_;
+                }
+                continue;
+            }
+            // A backslash: it escapes a following white-space character or quote mark.
+            if (pos_ + 1 < text_.size()) {
+                const utf8::Decoded d = utf8::decode(text_, pos_ + 1);
+                if (d.valid && (d.code_point == '\'' || d.code_point == '"' || is_white_space(d.code_point))) {
+                    word.append(text_.substr(pos_ + 1, d.length));
+                    pos_ += 1 + d.length;
+                    as_written = false;
+                    continue;
+                }
+            }
+            word.push_back('\\');
+            ++pos_;
+        }
+
+        const bool backtick_comment = as_written && word.size() >= 3 && word.starts_with("`#") && word.ends_with('`');
+        if (!backtick_comment) {
+            return true;
+        }
+    }
+}
+
+} // namespace conversion

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace conversion {
+
+// Removes every line continuation from text, in place: a '\' (POSIX shells), '`'
+// (PowerShell) or '^' (cmd) that ends a line or the text, with any spaces or tabs after
+// it and the line break (LF, CRLF or CR). The lines are joined directly. Quotes do not
+// protect a continuation: pasted commands break lines inside quoted values too.
+void remove_line_continuations(std::string& text);
+
+// Splits a command line into words the way a shell would, within reason:
+//  - white space (the program's set) separates words;
+//  - '...' keeps everything literally; "..." keeps everything but \" and \\, which are
+//    escapes; the quote marks are removed, and text touching a quoted part joins its word,
+//    so "" is an empty word; a quote mark without a closing partner is an ordinary character;
+//  - outside quotes a backslash makes the white-space character or quote mark after it
+//    part of the word; every other backslash is kept, so Windows paths survive;
+//  - an unquoted '#' that starts a word starts a comment that runs to the end of the line,
+//    and a word that is exactly `#...` (README examples mark optional lines so) is dropped;
+//  - a byte-order mark at the very start is ignored.
+// Invalid UTF-8 comes out as U+FFFD, one per invalid byte. Every step is linear in the
+// length of the text, whatever its quotes.
+class CommandLineReader
+{
+public:
+    explicit CommandLineReader(std::string_view text) noexcept;
+
+    // Reads the next word into `word`, replacing its content; false at the end of the text.
+    bool next(std::string& word);
+
+private:
+    void skip_white_space() noexcept;
+    void skip_comment() noexcept;
+    bool read_single_quoted(std::string& word);
+    bool read_double_quoted(std::string& word);
+
+    std::string_view text_;
+    std::size_t pos_ = 0;
+    // Positions from which a quote is known to have no closing partner, so that a text
+    // full of unmatched quotes is not searched again and again.
+    std::size_t single_quote_unclosed_from_ = std::string_view::npos;
+    std::size_t double_quote_unclosed_from_ = std::string_view::npos;
+};
+
+} // namespace conversion

@@ -1,0 +1,94 @@
+#include "compose_writer.h"
+
+#include "yaml_scalar.h"
+
+namespace conversion {
+
+namespace {
+
+// "<indent><key>:" followed by " <value>" when there is one, as an implicit key where
+// YAML allows it and in the explicit "? key" form where the key is too long for that.
+void append_mapping_entry(std::string& out, std::string_view indent, std::string_view key,
+                          std::string_view written_value)
+{
+    const std::string written_key = yaml_scalar(key, ScalarType::Text);
+    out.append(indent);
+    if (needs_explicit_key(written_key)) {
+        out.append("? ").append(written_key).append("\n").append(indent);
+    } else {
+        out.append(written_key);
+    }
+    out.push_back(':');
+    if (!written_value.empty()) {
+        out.push_back(' ');
+        out.append(written_value);
+    }
+    out.push_back('\n');
+}
+
+void append_sequence(std::string& out, std::string_view heading, const std::vector<std::string>& items,
+                     ScalarType type)
+{
+    if (items.empty()) {
+        return;
+    }
+    out.append(heading);
+    for (const std::string& item : items) {
+        out.append("      - ");
+        append_yaml_scalar(out, item, type);
+        out.push_back('\n');
+    }
+}
+
+std::size_t estimated_size(const RunParameters& params)
+{
+    std::size_t size = 128 + 2 * params.image.size() + params.restart.size();
+    for (const auto& port : params.ports) {
+        size += port.size() + 9;
+    }
+    for (const auto& volume : params.volumes) {
+        size += volume.size() + 9;
+    }
+    for (const auto& [key, value] : params.log_options.entries()) {
+        size += key.size() + value.size() + 11;
+    }
+    return size;
+}
+
+} // namespace
+
+std::string write_compose(const RunParameters& params, std::string_view service_name, std::string_view project_name)
+{
+    std::string out;
+    out.reserve(estimated_size(params));
+
+    out.append("version: '3.8'\n\nname: ");
+    append_yaml_scalar(out, project_name, ScalarType::Text);
+    out.append("\n\nservices:\n");
+    append_mapping_entry(out, "  ", service_name, {});
+    out.append("    image: ");
+    append_yaml_scalar(out, params.image, ScalarType::Text);
+    out.push_back('\n');
+
+    append_sequence(out, "    ports:\n", params.ports, ScalarType::TextOrInteger);
+    append_sequence(out, "    volumes:\n", params.volumes, ScalarType::Text);
+
+    if (!params.restart.empty()) {
+        out.append("    restart: ");
+        append_yaml_scalar(out, params.restart, ScalarType::Text);
+        out.push_back('\n');
+    }
+
+    if (!params.log_options.empty()) {
+        out.append("    logging:\n      options:\n");
+        std::string written_value;
+        for (const auto& [key, value] : params.log_options.entries()) {
+            written_value.clear();
+            append_yaml_scalar(written_value, value, ScalarType::TextOrInteger);
+            append_mapping_entry(out, "        ", key, written_value);
+        }
+    }
+    return out;
+}
+
+} // namespace conversion

@@ -1,0 +1,46 @@
+#pragma once
+
+// How one conversion travels:
+//
+//   text of the input field
+//     -> trim_white_space()            (white_space.h)   both ends, the program's white-space set
+//     -> parse_docker_run()
+//          -> read_run_command()       (run_command_reader.h)
+//               remove_line_continuations, then CommandLineReader splits the text into
+//               words as a shell would (quotes, escapes, comments); the words before
+//               "docker run" are dropped and the rest are read with docker's own option
+//               grammar into RunParameters (image, ports, volumes, restart, log options)
+//          -> write_compose()          (compose_writer.h)
+//               fixed layout; every value goes through yaml_scalar() so that a YAML 1.2
+//               loader reads back exactly the text the command gave
+//     -> compose text                  (output field)
+//     -> generate_instructions()       (instructions.h)  fixed Bulgarian steps around it
+//     -> setup instructions            (instructions field)
+//
+// A conversion either returns text or throws ConversionError (conversion_error.h),
+// whose description is shown to the user as it stands.
+
+#include <string>
+#include <string_view>
+
+namespace conversion {
+
+// The whole conversion of one run command into compose text. The argument is taken by
+// value so that callers with a large buffer can move it in: the reading pass edits it in
+// place. Text that is not valid UTF-8 is read with U+FFFD for every invalid byte.
+// Throws ConversionError when the command names no image, or an image without a name.
+std::string parse_docker_run(std::string docker_run);
+
+// The Compose project name for an image reference: the part before the first ':',
+// lowercased, with every character Compose does not allow in a project name replaced by
+// '-', and leading '-' and '_' removed. May be empty; never throws.
+std::string generate_project_name(std::string_view image);
+
+// The service name for an image reference: the part before the first ':', with every
+// character outside A-Z a-z 0-9 . _ - replaced by '-'. Empty only when that part is.
+std::string generate_service_name(std::string_view image);
+
+// The setup instructions with the compose text embedded unchanged.
+std::string generate_instructions(std::string_view compose_yaml);
+
+} // namespace conversion

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+namespace conversion {
+
+// The --log-opt values of one command: a map that keeps its keys in the order each was
+// first stored. Storing under a key that is present replaces the value in its first place.
+// Look-ups are hashed, so a command with many keys stays linear.
+class LogOptions
+{
+public:
+    using Entry = std::pair<std::string, std::string>;
+
+    void set(std::string key, std::string value);
+
+    bool empty() const noexcept { return entries_.empty(); }
+    std::size_t size() const noexcept { return entries_.size(); }
+    const std::vector<Entry>& entries() const noexcept { return entries_; }
+
+    friend bool operator==(const LogOptions& a, const LogOptions& b) { return a.entries_ == b.entries_; }
+
+private:
+    std::vector<Entry> entries_;
+    std::unordered_map<std::string, std::size_t> position_; // key -> index into entries_
+};
+
+} // namespace conversion

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace conversion::utf8 {
+
+inline constexpr char32_t replacement_character = U'\uFFFD';
+
+struct Decoded
+{
+    char32_t code_point; // U+FFFD when the bytes are not a well-formed sequence
+    std::size_t length;  // bytes consumed, at least 1
+    bool valid;
+};
+
+// Decodes the code point that starts at text[pos] (pos < text.size()). Overlong forms,
+// surrogates, values past U+10FFFF and cut-off sequences are invalid and consume one byte,
+// so a caller that substitutes U+FFFD per invalid byte never loses its place.
+Decoded decode(std::string_view text, std::size_t pos) noexcept;
+
+// The offset of the first byte that is not part of well-formed UTF-8, or npos.
+std::size_t find_invalid(std::string_view text) noexcept;
+
+void append(std::string& out, char32_t code_point);
+
+} // namespace conversion::utf8

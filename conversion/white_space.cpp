@@ -1,0 +1,64 @@
+#include "white_space.h"
+
+#include "utf8.h"
+
+namespace conversion {
+
+bool is_white_space(char32_t c) noexcept
+{
+    if (c <= 0x20) {
+        return (c >= 0x09 && c <= 0x0D) || c >= 0x1C;
+    }
+    switch (c) {
+    case 0x85:
+    case 0xA0:
+    case 0x1680:
+    case 0x2028:
+    case 0x2029:
+    case 0x202F:
+    case 0x205F:
+    case 0x3000:
+        return true;
+    default:
+        return c >= 0x2000 && c <= 0x200A;
+    }
+}
+
+namespace {
+
+// The length of the white-space character that ends at text[end - 1], or 0.
+std::size_t white_space_before(std::string_view text, std::size_t end) noexcept
+{
+    // Step back over continuation bytes to the start of the last character.
+    std::size_t start = end - 1;
+    while (start > 0 && end - start < 4 && (static_cast<unsigned char>(text[start]) & 0xC0U) == 0x80U) {
+        --start;
+    }
+    const utf8::Decoded d = utf8::decode(text, start);
+    return d.valid && d.length == end - start && is_white_space(d.code_point) ? d.length : 0;
+}
+
+} // namespace
+
+std::string_view trim_white_space(std::string_view utf8_text) noexcept
+{
+    std::size_t begin = 0;
+    while (begin < utf8_text.size()) {
+        const utf8::Decoded d = utf8::decode(utf8_text, begin);
+        if (!d.valid || !is_white_space(d.code_point)) {
+            break;
+        }
+        begin += d.length;
+    }
+    std::size_t end = utf8_text.size();
+    while (end > begin) {
+        const std::size_t length = white_space_before(utf8_text, end);
+        if (length == 0) {
+            break;
+        }
+        end -= length;
+    }
+    return utf8_text.substr(begin, end - begin);
+}
+
+} // namespace conversion

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <string_view>
+
+namespace conversion {
+
+// The characters that trimming and word splitting treat as white space: the ASCII
+// controls U+0009..U+000D and U+001C..U+001F, the space, and the Unicode separators.
+bool is_white_space(char32_t c) noexcept;
+
+// utf8 without white space at either end. Invalid UTF-8 is never white space.
+std::string_view trim_white_space(std::string_view utf8) noexcept;
+
+} // namespace conversion
