@@ -26,8 +26,7 @@ void append_mapping_entry(std::string& out, std::string_view indent, std::string
     out.push_back('\n');
 }
 
-void append_sequence(std::string& out, std::string_view heading, const std::vector<std::string>& items,
-                     ScalarType type)
+void append_sequence(std::string& out, std::string_view heading, const std::vector<std::string>& items, ScalarType type)
 {
     if (items.empty()) {
         return;

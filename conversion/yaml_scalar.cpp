@@ -92,8 +92,8 @@ bool looks_like_date(std::string_view text) noexcept
         }
         return n >= min;
     };
-    return digits(4, 4) && i < text.size() && text[i++] == '-' && digits(1, 2) && i < text.size() &&
-           text[i++] == '-' && digits(1, 2);
+    return digits(4, 4) && i < text.size() && text[i++] == '-' && digits(1, 2) && i < text.size() && text[i++] == '-' &&
+           digits(1, 2);
 }
 
 bool is_plain_integer(std::string_view text) noexcept
@@ -113,7 +113,18 @@ bool is_plain_integer(std::string_view text) noexcept
 bool is_reserved_word(std::string_view text) noexcept
 {
     static constexpr auto words = std::to_array<std::string_view>({
-        "~", "null", "Null", "NULL", "true", "True", "TRUE", "false", "False", "FALSE", "<<", "=",
+        "~",
+        "null",
+        "Null",
+        "NULL",
+        "true",
+        "True",
+        "TRUE",
+        "false",
+        "False",
+        "FALSE",
+        "<<",
+        "=",
     });
     for (const std::string_view word : words) {
         if (text == word) {
@@ -204,20 +215,48 @@ void append_double_quoted(std::string& out, std::string_view text)
         const utf8::Decoded d = utf8::decode(text, pos);
         const char32_t c = d.code_point;
         switch (c) {
-        case '"': out.append("\\\""); break;
-        case '\\': out.append("\\\\"); break;
-        case 0x00: out.append("\\0"); break;
-        case 0x07: out.append("\\a"); break;
-        case 0x08: out.append("\\b"); break;
-        case 0x09: out.append("\\t"); break;
-        case 0x0A: out.append("\\n"); break;
-        case 0x0B: out.append("\\v"); break;
-        case 0x0C: out.append("\\f"); break;
-        case 0x0D: out.append("\\r"); break;
-        case 0x1B: out.append("\\e"); break;
-        case 0x85: out.append("\\N"); break;
-        case 0x2028: out.append("\\L"); break;
-        case 0x2029: out.append("\\P"); break;
+        case '"':
+            out.append("\\\"");
+            break;
+        case '\\':
+            out.append("\\\\");
+            break;
+        case 0x00:
+            out.append("\\0");
+            break;
+        case 0x07:
+            out.append("\\a");
+            break;
+        case 0x08:
+            out.append("\\b");
+            break;
+        case 0x09:
+            out.append("\\t");
+            break;
+        case 0x0A:
+            out.append("\\n");
+            break;
+        case 0x0B:
+            out.append("\\v");
+            break;
+        case 0x0C:
+            out.append("\\f");
+            break;
+        case 0x0D:
+            out.append("\\r");
+            break;
+        case 0x1B:
+            out.append("\\e");
+            break;
+        case 0x85:
+            out.append("\\N");
+            break;
+        case 0x2028:
+            out.append("\\L");
+            break;
+        case 0x2029:
+            out.append("\\P");
+            break;
         default:
             if (!d.valid) {
                 append_hex_escape(out, 'u', utf8::replacement_character, 4);

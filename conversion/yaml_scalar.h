@@ -6,8 +6,8 @@
 namespace conversion {
 
 enum class ScalarType {
-    Text,           // must read back as text
-    TextOrInteger,  // a plain decimal integer may stay a number (ports, log option values)
+    Text,          // must read back as text
+    TextOrInteger, // a plain decimal integer may stay a number (ports, log option values)
 };
 
 // Appends value as a YAML scalar that a YAML 1.2 loader reads back as exactly that text

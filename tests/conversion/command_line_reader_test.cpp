@@ -1,0 +1,94 @@
+#include "command_line_reader.h"
+
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::vector<std::string> words_of(std::string text)
+{
+    conversion::remove_line_continuations(text);
+    conversion::CommandLineReader reader(text);
+    std::vector<std::string> words;
+    std::string word;
+    while (reader.next(word)) {
+        words.push_back(word);
+    }
+    return words;
+}
+
+struct Case
+{
+    const char* name;
+    std::string text;
+    std::vector<std::string> words;
+};
+
+TEST(CommandLineReader, SplitsAsAShellWould)
+{
+    const Case cases[] = {
+        {"ASCII white space",
+         "a b\tc\x1C"
+         "d\x1F"
+         "e\vf",
+         {"a", "b", "c", "d", "e", "f"}},
+        {"Unicode white space",
+         "a\xC2\xA0"
+         "b\xE3\x80\x80"
+         "c\xE2\x80\xA8"
+         "d\xC2\x85"
+         "e",
+         {"a", "b", "c", "d", "e"}},
+        {"only white space", " \t\xE2\x80\x83 ", {}},
+        {"single quotes keep everything", "'a \"b\" \\c'", {"a \"b\" \\c"}},
+        {"double quotes unescape only \\\" and \\\\", "\"a \\\"b\\\" \\\\c \\d\"", {"a \"b\" \\c \\d"}},
+        {"quoted parts join touching text", "a\"b c\"d 'e'f", {"ab cd", "ef"}},
+        {"empty quotes are an empty word", "-e \"\" ''", {"-e", "", ""}},
+        {"an unmatched quote is a character", "it's \"open", {"it's", "\"open"}},
+        {"an unmatched quote before a pair", "\"a 'b c'", {"\"a", "b c"}},
+        {"an unmatched quote before escaped ones", "\"x \\\"y\\\" z", {"\"x", "\"y\"", "z"}},
+        {"backslash escapes space and quotes", "/my\\ dir \\\"x\\' \\\xC2\xA0y", {"/my dir", "\"x'", "\xC2\xA0y"}},
+        {"other backslashes stay", "C:\\Users\\me \\n", {"C:\\Users\\me", "\\n"}},
+        {"comment to the end of the line", "a # note \"b\nc #d\re", {"a", "c", "e"}},
+        {"# inside a word or quoted", "a#b \"#c\" \\#d", {"a#b", "#c", "\\#d"}},
+        {"backtick comment words", "-p 1:1 `#optional` `#` x`#y` `#a b` z", {"-p", "1:1", "x`#y`", "`#a", "b`", "z"}},
+        {"byte-order mark at the start",
+         "\xEF\xBB\xBF"
+         "docker",
+         {"docker"}},
+        {"invalid UTF-8 becomes U+FFFD",
+         "a\xFF"
+         "b '\xC3'",
+         {"a\xEF\xBF\xBD"
+          "b",
+          "\xEF\xBF\xBD"}},
+        {"quoted line breaks stay in the word", "\"a\nb\"", {"a\nb"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(words_of(c.text), c.words);
+    }
+}
+
+TEST(CommandLineReader, RemovesLineContinuations)
+{
+    const Case cases[] = {
+        {"backslash LF", "a \\\n b", {"a", "b"}},
+        {"backslash, blanks, CRLF", "a \\ \t\r\n b", {"a", "b"}},
+        {"backslash CR", "a \\\r b", {"a", "b"}},
+        {"backtick and caret", "a `\n b ^\r\n c", {"a", "b", "c"}},
+        {"lines join directly", "ab\\\ncd", {"abcd"}},
+        {"inside quotes too", "\"a \\\n b\"", {"a  b"}},
+        {"at the end of the text", "a \\", {"a"}},
+        {"at the end after blanks", "a ^  ", {"a"}},
+        {"a mark before other text stays", "a ^ b", {"a", "^", "b"}},
+        {"only the last mark goes", "a\\\\\nb", {"a\\b"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(words_of(c.text), c.words);
+    }
+}
+
+} // namespace

@@ -1,0 +1,274 @@
+#include "compose_writer.h"
+#include "conversion_error.h"
+#include "converter.h"
+#include "run_command_reader.h"
+
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace {
+
+using conversion::ConversionError;
+using conversion::parse_docker_run;
+using conversion::read_run_command;
+using Strings = std::vector<std::string>;
+using Pairs = std::vector<std::pair<std::string, std::string>>;
+
+TEST(Conversion, WorkedExampleIsByteExact)
+{
+    const std::string command = "docker run -d --name web -p 80:80 -p 443:443 -v /srv/site:/usr/share/nginx/html "
+                                "--restart unless-stopped --log-opt max-size=10m --log-opt max-file=3 nginx:1.25";
+    EXPECT_EQ(parse_docker_run(command), "version: '3.8'\n"
+                                         "\n"
+                                         "name: nginx\n"
+                                         "\n"
+                                         "services:\n"
+                                         "  nginx:\n"
+                                         "    image: nginx:1.25\n"
+                                         "    ports:\n"
+                                         "      - 80:80\n"
+                                         "      - 443:443\n"
+                                         "    volumes:\n"
+                                         "      - /srv/site:/usr/share/nginx/html\n"
+                                         "    restart: unless-stopped\n"
+                                         "    logging:\n"
+                                         "      options:\n"
+                                         "        max-size: 10m\n"
+                                         "        max-file: 3\n");
+}
+
+TEST(Conversion, WritesOnlyTheBlocksThatHaveEntriesInTheirFixedOrder)
+{
+    struct Case
+    {
+        const char* name;
+        const char* command;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"image alone", "nginx", "version: '3.8'\n\nname: nginx\n\nservices:\n  nginx:\n    image: nginx\n"},
+        {"options in reverse order", "docker run --log-opt a=1 --restart always -v /x:/y -p 1:2 img",
+         "version: '3.8'\n\nname: img\n\nservices:\n  img:\n    image: img\n"
+         "    ports:\n      - 1:2\n    volumes:\n      - /x:/y\n    restart: always\n"
+         "    logging:\n      options:\n        a: 1\n"},
+        {"an empty restart writes no line", "docker run --restart '' web",
+         "version: '3.8'\n\nname: web\n\nservices:\n  web:\n    image: web\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(parse_docker_run(c.command), c.expected);
+    }
+}
+
+// What the reading pass takes from a command: the image and the four options it uses.
+struct Reading
+{
+    const char* name;
+    std::string command;
+    std::string image;
+    Strings ports = {};
+    Strings volumes = {};
+    std::string restart = {};
+    Pairs log_options = {};
+};
+
+void expect_reading(const Reading& r)
+{
+    SCOPED_TRACE(r.name);
+    const conversion::RunParameters p = read_run_command(r.command);
+    EXPECT_EQ(p.image, r.image);
+    EXPECT_EQ(p.ports, r.ports);
+    EXPECT_EQ(p.volumes, r.volumes);
+    EXPECT_EQ(p.restart, r.restart);
+    EXPECT_EQ(p.log_options.entries(), r.log_options);
+}
+
+TEST(RunCommandReading, OrdinaryCommands)
+{
+    const Reading cases[] = {
+        {"a single word is the image", "nginx", "nginx"},
+        {"tagged image", "docker run nginx:latest", "nginx:latest"},
+        {"image with a path", "docker run library/redis:7", "library/redis:7"},
+        {"registry with a port", "docker run registry:80/team/app:1.2", "registry:80/team/app:1.2"},
+        {"the last restart wins", "docker run --restart always --restart no web", "web", {}, {}, "no"},
+        {"a repeated log key keeps its first place",
+         "docker run --log-opt a=1 --log-opt b=2 --log-opt a=3 web",
+         "web",
+         {},
+         {},
+         {},
+         {{"a", "3"}, {"b", "2"}}},
+        {"a log option without '=' stores nothing but is consumed", "docker run --log-opt plain web", "web"},
+        {"empty key and empty value",
+         "docker run --log-opt =v --log-opt k= web",
+         "web",
+         {},
+         {},
+         {},
+         {{"", "v"}, {"k", ""}}},
+        {"skipped options and their values", "docker run -d --name web -e A=1 --network host -it --rm nginx", "nginx"},
+    };
+    for (const Reading& r : cases) {
+        expect_reading(r);
+    }
+}
+
+// Commands as people paste them from READMEs: each case once read wrongly.
+TEST(RunCommandReading, CommandsAsPastedFromDocumentation)
+{
+    const Reading cases[] = {
+        {"multi-line with backslashes and an #optional marker",
+         "docker run -d \\\n"
+         "  --name=plex \\\n"
+         "  --net=host \\\n"
+         "  -e PUID=1000 \\\n"
+         "  -v /path/to/library:/config \\\n"
+         "  -v /path/to/tv:/tv `#optional` \\\n"
+         "  --restart unless-stopped \\\n"
+         "  lscr.io/linuxserver/plex:latest\n",
+         "lscr.io/linuxserver/plex:latest",
+         {},
+         {"/path/to/library:/config", "/path/to/tv:/tv"},
+         "unless-stopped"},
+        {"CRLF line ends and trailing blanks after the backslash",
+         "docker run \\  \r\n  -p 8080:80 \\\r\n  httpd",
+         "httpd",
+         {"8080:80"}},
+        {"PowerShell continuation",
+         "docker run `\n  -p 1:1 `\r\n  -v C:\\Users\\me\\data:/data `\n  img",
+         "img",
+         {"1:1"},
+         {"C:\\Users\\me\\data:/data"}},
+        {"cmd continuation", "docker run ^\r\n -p 1:1 ^\r\n img", "img", {"1:1"}},
+        {"a continuation mark never becomes a value", "docker run -p \\\n 80:80 nginx", "nginx", {"80:80"}},
+        {"quoted path with spaces is kept whole",
+         "docker run -v \"/my dir/data\":/data -v '/a b':/b img",
+         "img",
+         {},
+         {"/my dir/data:/data", "/a b:/b"}},
+        {"escaped space", "docker run -v /my\\ dir:/d img", "img", {}, {"/my dir:/d"}},
+        {"the container's command is not read", "docker run -it --rm ubuntu bash -c 'ls -p 80:80'", "ubuntu"},
+        {"command after the image",
+         "docker run -d -p 9000:9000 minio/minio server /data",
+         "minio/minio",
+         {"9000:9000"}},
+        {"sudo before docker", "sudo docker run -d -p 8080:80 nginx", "nginx", {"8080:80"}},
+        {"docker container run", "docker container run --restart=always redis", "redis", {}, {}, "always"},
+        {"podman, any letter case", "PODMAN Run -p 5432:5432 postgres", "postgres", {"5432:5432"}},
+        {"winpty", "winpty docker run -it ubuntu", "ubuntu"},
+        {"bare arguments without docker run", "-p 80:80 nginx", "nginx", {"80:80"}},
+        {"a comment line", "# start the proxy\ndocker run -p 80:80 traefik # the image\n", "traefik", {"80:80"}},
+        {"a byte-order mark",
+         "\xEF\xBB\xBF"
+         "docker run nginx",
+         "nginx"},
+    };
+    for (const Reading& r : cases) {
+        expect_reading(r);
+    }
+}
+
+TEST(RunCommandReading, EverySpellingOfAnOption)
+{
+    const Reading cases[] = {
+        {"--publish value", "docker run --publish 1:1 img", "img", {"1:1"}},
+        {"--publish=value", "docker run --publish=1:1 img", "img", {"1:1"}},
+        {"-p value", "docker run -p 1:1 img", "img", {"1:1"}},
+        {"-pvalue", "docker run -p1:1 img", "img", {"1:1"}},
+        {"-p=value", "docker run -p=1:1 img", "img", {"1:1"}},
+        {"flag group, value in the next word", "docker run -dp 1:1 img", "img", {"1:1"}},
+        {"flag group, value joined", "docker run -dp1:1 img", "img", {"1:1"}},
+        {"flag group ending in -v", "docker run -itv /a:/b ubuntu", "ubuntu", {}, {"/a:/b"}},
+        {"--volume=value", "docker run --volume=/a:/b img", "img", {}, {"/a:/b"}},
+        {"--restart=value", "docker run --restart=on-failure:3 img", "img", {}, {}, "on-failure:3"},
+        {"--log-opt=key=value", "docker run --log-opt=max-size=1m img", "img", {}, {}, {}, {{"max-size", "1m"}}},
+        {"a log value holding '='",
+         "docker run --log-opt splunk-url=https://h/?a=b img",
+         "img",
+         {},
+         {},
+         {},
+         {{"splunk-url", "https://h/?a=b"}}},
+        {"flags with joined values", "docker run -d=true --rm=false --privileged img", "img"},
+        {"value-taking short options", "docker run -e X -h host -u 1000 -w /app -m 1g -l a=b img", "img"},
+        {"hidden aliases take values", "docker run --net host --net-alias a --dns-opt x img", "img"},
+        {"-- ends the options", "docker run -p 1:1 -- -image-with-dash", "-image-with-dash", {"1:1"}},
+        {"a value that looks like an option", "docker run -p -v img", "img", {"-v"}},
+        {"the phrase inside a value stays", "docker run --name mydocker runner nginx", "runner"},
+        {"duplicate ports and volumes are kept once, in first place",
+         "docker run -p 80:80 -p 443:443 -p 80:80 -v /a:/a -v /a:/a img",
+         "img",
+         {"80:80", "443:443"},
+         {"/a:/a"}},
+    };
+    for (const Reading& r : cases) {
+        expect_reading(r);
+    }
+}
+
+TEST(Names, FollowComposeRules)
+{
+    struct Case
+    {
+        const char* image;
+        const char* service;
+        const char* project;
+    };
+    const Case cases[] = {
+        {"nginx:1.25", "nginx", "nginx"},
+        {"library/redis:7", "library-redis", "library-redis"},
+        {"lscr.io/linuxserver/plex", "lscr.io-linuxserver-plex", "lscr-io-linuxserver-plex"},
+        {"registry:80/team/app:1.2", "registry", "registry"},
+        {"My_App", "My_App", "my_app"},
+        {"_private/x", "_private-x", "private-x"},
+        {"ghcr.io/\xC3\xBCser/app", "ghcr.io--ser-app", "ghcr-io--ser-app"}, // ü is one character
+        {"app@sha256:abc", "app-sha256", "app-sha256"},
+        {"-", "-", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.image);
+        EXPECT_EQ(conversion::generate_service_name(c.image), c.service);
+        EXPECT_EQ(conversion::generate_project_name(c.image), c.project);
+    }
+}
+
+TEST(Conversion, FailsWithADescriptionForTheUser)
+{
+    struct Case
+    {
+        const char* command;
+        ConversionError::Reason reason;
+    };
+    const Case cases[] = {
+        {"", ConversionError::Reason::NoImage},
+        {" \t\n", ConversionError::Reason::NoImage},
+        {"docker run", ConversionError::Reason::NoImage},
+        {"docker  run", ConversionError::Reason::NoImage},
+        {"docker run -d", ConversionError::Reason::NoImage},
+        {"docker run -p nginx", ConversionError::Reason::NoImage}, // nginx is the port
+        {"docker run --name", ConversionError::Reason::NoImage},
+        {"nginx docker run", ConversionError::Reason::NoImage},
+        {"docker run :latest", ConversionError::Reason::NoName},
+        {"docker run -- ___", ConversionError::Reason::NoName},
+        {"docker run \"\"", ConversionError::Reason::NoName},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command);
+        try {
+            parse_docker_run(c.command);
+            ADD_FAILURE() << "converted";
+        } catch (const ConversionError& e) {
+            EXPECT_EQ(e.reason(), c.reason);
+        }
+    }
+
+    EXPECT_STREQ(ConversionError(ConversionError::Reason::NoImage).what(),
+                 "В командата няма образ (image). Поставете цяла команда docker run, "
+                 "в която след опциите стои името на образа, например: docker run -d -p 80:80 nginx");
+    EXPECT_STREQ(ConversionError(ConversionError::Reason::NoName).what(),
+                 "Образът в командата няма име. Частта преди „:“ трябва да съдържа буква или цифра, "
+                 "например nginx:latest.");
+}
+
+} // namespace

@@ -1,0 +1,184 @@
+#include "compose_writer.h"
+#include "converter.h"
+#include "loaded_compose.h"
+
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace {
+
+using testing_support::load_compose;
+using testing_support::LoadedCompose;
+using testing_support::Scalar;
+
+// Values that break YAML when written raw, or that a loader would read as something
+// other than the text: each must come back as exactly the text that went in.
+const std::vector<std::string>& hostile_values()
+{
+    static const std::vector<std::string> values = {
+        "",
+        "null",
+        "~",
+        "true",
+        "FALSE",
+        "<<",
+        "=",
+        "#x",
+        "*x",
+        "&x",
+        "!x",
+        "|",
+        ">",
+        "%x",
+        "@x",
+        "`x",
+        "'",
+        "\"",
+        "''",
+        "\"\"",
+        "[a, b]",
+        "{a: b}",
+        ",",
+        "- x",
+        "-",
+        "?",
+        ":",
+        "? x",
+        ": x",
+        "a:",
+        "a: b",
+        "a #b",
+        " a",
+        "a ",
+        "a\tb",
+        "a #",
+        "1.5",
+        "0x1F",
+        "0o17",
+        "010",
+        "1_000",
+        "1e3",
+        "-1",
+        "+1",
+        ".inf",
+        "-.Inf",
+        ".NaN",
+        "2024-01-02",
+        "2024-01-02T10:00:00Z",
+        "1234567890123456789012345",
+        "a\nprivileged: true",
+        "\n",
+        "\r",
+        "a\r\nb",
+        "line\xC2\x85next",
+        "\xE2\x80\xA8",
+        "\xE2\x80\xA9",
+        std::string("nul\0byte", 8),
+        "\x01\x02\x1B\x7F",
+        "\xC2\x80\xC2\x9F",
+        "\xEF\xBB\xBF"
+        "bom",
+        "\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D",
+        "e\xCC\x81",
+        "\xE2\x80\x8F"
+        "rtl",
+        "\xF0\x9F\x90\xB3",
+        "\\",
+        "\\\"",
+        "'\"'",
+        "a'b\"c",
+        "--- x",
+        "...",
+        "---",
+        std::string(1500, 'k'),
+        std::string(1500, '#'),
+        "x" + std::string(1200, ' ') + "y",
+    };
+    return values;
+}
+
+void expect_text(const Scalar& s, const std::string& expected)
+{
+    EXPECT_EQ(s.text, expected);
+    EXPECT_TRUE(s.is_string()) << "a YAML 1.2 loader reads '" << s.text << "' as something other than text";
+}
+
+void expect_text_or_integer(const Scalar& s, const std::string& expected)
+{
+    EXPECT_EQ(s.text, expected);
+    EXPECT_TRUE(s.is_string() || (s.is_integer() && s.text == expected)) << s.text;
+}
+
+TEST(YamlRoundTrip, HostileValuesReadBackAsTheirText)
+{
+    for (const std::string& value : hostile_values()) {
+        SCOPED_TRACE(testing::PrintToString(value.substr(0, 40)));
+        conversion::RunParameters params;
+        params.image = value;
+        params.ports = {value, "80:80"};
+        params.volumes = {value};
+        params.restart = value;
+        params.log_options.set(value, value);
+        params.log_options.set("max-file", "3");
+
+        const std::string text = conversion::write_compose(params, "svc", "proj");
+        const auto loaded = load_compose(text);
+        ASSERT_TRUE(loaded.compose) << loaded.error << "\n" << text;
+        const LoadedCompose& c = *loaded.compose;
+        expect_text(c.image, value);
+        ASSERT_EQ(c.ports.size(), 2U);
+        expect_text_or_integer(c.ports[0], value);
+        ASSERT_EQ(c.volumes.size(), 1U);
+        expect_text(c.volumes[0], value);
+        if (value.empty()) {
+            EXPECT_FALSE(c.restart);
+        } else {
+            ASSERT_TRUE(c.restart);
+            expect_text(*c.restart, value);
+        }
+        ASSERT_EQ(c.log_options.size(), 2U);
+        expect_text(c.log_options[0].first, value);
+        expect_text_or_integer(c.log_options[0].second, value);
+        EXPECT_TRUE(c.log_options[1].second.is_integer());
+    }
+}
+
+TEST(YamlRoundTrip, NamesThatLookLikeOtherTypesStayText)
+{
+    for (const char* image : {"3", "1e3", "true", "null", ".inf", "0x10", "2024-01-02", "-"}) {
+        SCOPED_TRACE(image);
+        conversion::RunParameters params;
+        params.image = image;
+        const auto loaded = load_compose(conversion::write_compose(params, image, image));
+        ASSERT_TRUE(loaded.compose) << loaded.error;
+        expect_text(loaded.compose->service, image);
+        expect_text(loaded.compose->name, image);
+        expect_text(loaded.compose->image, image);
+    }
+}
+
+TEST(YamlRoundTrip, LongServiceNameUsesTheExplicitKeyForm)
+{
+    const std::string image(3000, 'a');
+    const std::string text = conversion::parse_docker_run("docker run --log-opt " + image + "=1 " + image);
+    const auto loaded = load_compose(text);
+    ASSERT_TRUE(loaded.compose) << loaded.error;
+    EXPECT_EQ(loaded.compose->service.text, image);
+    EXPECT_EQ(loaded.compose->log_options.at(0).first.text, image);
+}
+
+// A quoted value with a line break must not smuggle structure into the file.
+TEST(YamlRoundTrip, InjectedStructureStaysInsideOneValue)
+{
+    const std::string command = "docker run -v \"/data:/data\n    privileged: true\" "
+                                "--log-opt 'tag=x\n    cap_add: [ALL]' "
+                                "--restart 'always\nnetwork_mode: host' nginx";
+    const auto loaded = load_compose(conversion::parse_docker_run(command));
+    ASSERT_TRUE(loaded.compose) << loaded.error; // no key the command did not ask for
+    EXPECT_EQ(loaded.compose->volumes.at(0).text, "/data:/data\n    privileged: true");
+    EXPECT_EQ(loaded.compose->log_options.at(0).second.text, "x\n    cap_add: [ALL]");
+    EXPECT_EQ(loaded.compose->restart->text, "always\nnetwork_mode: host");
+}
+
+} // namespace
