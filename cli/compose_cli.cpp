@@ -5,6 +5,7 @@
 #include "utf8.h"
 #include "white_space.h"
 
+#include <array>
 #include <istream>
 #include <new>
 #include <ostream>
@@ -35,9 +36,9 @@ constexpr std::string_view usage_text =
 std::string read_all(std::istream& in)
 {
     std::string text;
-    char buffer[1 << 16];
-    while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
-        text.append(buffer, static_cast<std::size_t>(in.gcount()));
+    std::array<char, 1 << 16> buffer{};
+    while (in.read(buffer.data(), buffer.size()) || in.gcount() > 0) {
+        text.append(buffer.data(), static_cast<std::size_t>(in.gcount()));
     }
     return text;
 }

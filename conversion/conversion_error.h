@@ -16,7 +16,7 @@ public:
 
     explicit ConversionError(Reason reason);
 
-    Reason reason() const noexcept { return reason_; }
+    [[nodiscard]] Reason reason() const noexcept { return reason_; }
 
 private:
     Reason reason_;

@@ -58,8 +58,8 @@ private:
     {
         using is_transparent = void;
         const std::vector<std::string>* list;
-        std::string_view text(std::string_view t) const noexcept { return t; }
-        std::string_view text(std::size_t index) const noexcept { return (*list)[index]; }
+        static std::string_view text(std::string_view t) noexcept { return t; }
+        [[nodiscard]] std::string_view text(std::size_t index) const noexcept { return (*list)[index]; }
         template <typename A, typename B> bool operator()(const A& a, const B& b) const noexcept
         {
             return text(a) == text(b);
@@ -109,8 +109,11 @@ public:
     // The appenders point into params_, so the reader stays where it was made.
     ArgumentReader(const ArgumentReader&) = delete;
     ArgumentReader& operator=(const ArgumentReader&) = delete;
+    ArgumentReader(ArgumentReader&&) = delete;
+    ArgumentReader& operator=(ArgumentReader&&) = delete;
+    ~ArgumentReader() = default;
 
-    bool has_image() const noexcept { return image_found_; }
+    [[nodiscard]] bool has_image() const noexcept { return image_found_; }
     RunParameters take() { return std::move(params_); }
 
     void read(std::string& word)
@@ -118,20 +121,19 @@ public:
         if (image_found_) {
             return;
         }
+        const bool is_option = !after_double_dash_ && word.size() > 1 && word.front() == '-';
         if (pending_) {
             const Target target = *pending_;
             pending_.reset();
             use(target, std::move(word));
-        } else if (after_double_dash_) {
+        } else if (!is_option) {
             set_image(std::move(word));
         } else if (word == "--") {
             after_double_dash_ = true;
         } else if (word.starts_with("--")) {
             read_long_option(word);
-        } else if (word.size() > 1 && word.front() == '-') {
-            read_short_options(word);
         } else {
-            set_image(std::move(word));
+            read_short_options(word);
         }
     }
 

@@ -2,6 +2,7 @@
 
 #include "utf8.h"
 
+#include <algorithm>
 #include <array>
 
 namespace conversion {
@@ -102,36 +103,14 @@ bool is_plain_integer(std::string_view text) noexcept
     if (text.empty() || text.size() > 18 || (text.size() > 1 && text.front() == '0')) {
         return false;
     }
-    for (const char c : text) {
-        if (!is_digit(c)) {
-            return false;
-        }
-    }
-    return true;
+    return std::ranges::all_of(text, is_digit);
 }
 
 bool is_reserved_word(std::string_view text) noexcept
 {
-    static constexpr auto words = std::to_array<std::string_view>({
-        "~",
-        "null",
-        "Null",
-        "NULL",
-        "true",
-        "True",
-        "TRUE",
-        "false",
-        "False",
-        "FALSE",
-        "<<",
-        "=",
-    });
-    for (const std::string_view word : words) {
-        if (text == word) {
-            return true;
-        }
-    }
-    return false;
+    static constexpr auto words = std::to_array<std::string_view>(
+        {"~", "null", "Null", "NULL", "true", "True", "TRUE", "false", "False", "FALSE", "<<", "="});
+    return std::ranges::find(words, text) != words.end();
 }
 
 // Characters that must not appear raw in any scalar, or that some loaders take for line
