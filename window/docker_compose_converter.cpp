@@ -1,0 +1,323 @@
+#include "docker_compose_converter.h"
+
+#include "conversion_error.h"
+#include "converter.h"
+#include "text_field.h"
+#include "white_space.h"
+
+#include <QApplication>
+#include <QBoxLayout>
+#include <QClipboard>
+#include <QFont>
+#include <QLabel>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QPushButton>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <exception>
+#include <initializer_list>
+#include <new>
+#include <stdexcept>
+#include <utility>
+
+namespace {
+
+const QColor window_colour{0xf0, 0xf0, 0xf0}; // "#f0f0f0"
+
+// The window was drawn for Windows fonts. Elsewhere Arial falls back to Liberation Sans,
+// which has the same metrics; Consolas has no metric twin, so its style hint lets the
+// font matcher pick the system's monospace font.
+QFont arial(int point_size, QFont::Weight weight = QFont::Normal)
+{
+    QFont::insertSubstitution(QStringLiteral("Arial"), QStringLiteral("Liberation Sans"));
+    QFont font(QStringLiteral("Arial"), point_size, weight);
+    font.setStyleHint(QFont::SansSerif);
+    return font;
+}
+
+QFont consolas(int point_size)
+{
+    QFont font(QStringLiteral("Consolas"), point_size);
+    font.setStyleHint(QFont::Monospace);
+    font.setFixedPitch(true);
+    return font;
+}
+
+void paint_background(QWidget* widget, const QColor& colour)
+{
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::Window, colour);
+    widget->setPalette(palette);
+    widget->setAutoFillBackground(true);
+}
+
+// An element of the column with its own margins around it. Neighbouring margins add up,
+// as each element's margins belong to that element alone.
+QBoxLayout* with_margins(QWidget* widget, int left, int top, int right, int bottom, Qt::Alignment alignment = {})
+{
+    auto* layout = new QVBoxLayout;
+    layout->setContentsMargins(left, top, right, bottom);
+    layout->setSpacing(0);
+    layout->addWidget(widget, 0, alignment);
+    return layout;
+}
+
+QLabel* make_heading(QWidget* parent)
+{
+    auto* heading = new QLabel(QStringLiteral("Run → Docker Compose"), parent);
+    heading->setObjectName(QStringLiteral("heading"));
+    heading->setFont(arial(16, QFont::Bold));
+    paint_background(heading, window_colour);
+    QPalette palette = heading->palette();
+    palette.setColor(QPalette::WindowText, QColor(0x33, 0x33, 0x33)); // "#333333"
+    heading->setPalette(palette);
+    return heading;
+}
+
+// A panel with a label over a text field; returns the panel and hands back the field.
+QWidget* make_field_section(QWidget* parent, const QString& label_text, const QString& field_name, int lines,
+                            QPlainTextEdit*& field)
+{
+    auto* section = new QWidget(parent);
+    paint_background(section, window_colour);
+
+    auto* label = new QLabel(label_text, section);
+    label->setFont(arial(10));
+    paint_background(label, window_colour);
+
+    field = new TextField(lines, 70, section);
+    field->setObjectName(field_name);
+    field->setFont(consolas(10));
+
+    auto* layout = new QVBoxLayout(section);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(label, 0, Qt::AlignLeft);
+    layout->addWidget(field);
+    return section;
+}
+
+// Qt's own button painting lays a lighter gradient over the palette colour; a style sheet
+// that sets the border as well makes the button a flat fill of exactly its colour.
+QPushButton* make_button(QWidget* parent, const QString& text, const QString& name, const QString& colour)
+{
+    auto* button = new QPushButton(text, parent);
+    button->setObjectName(name);
+    button->setFont(arial(10, QFont::Bold));
+    button->setStyleSheet(
+        QStringLiteral("QPushButton { background-color: %1; color: white; border: 1px solid %1; padding: 4px 8px; }")
+            .arg(colour));
+    return button;
+}
+
+// A row of buttons standing side by side from the left, 5 pixels of margin on either side
+// of each.
+QWidget* make_button_row(QWidget* parent, std::initializer_list<QPushButton*> buttons)
+{
+    auto* row = new QWidget(parent);
+    paint_background(row, window_colour);
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    for (QPushButton* button : buttons) {
+        button->setParent(row);
+        layout->addLayout(with_margins(button, 5, 0, 5, 0));
+    }
+    layout->addStretch();
+    return row;
+}
+
+// Removes the program's white space from both ends, which differs from QString::trimmed():
+// it includes U+001C..U+001F. Every white-space character lies in the Basic Multilingual
+// Plane, so looking at single UTF-16 units is enough.
+QString trimmed_white_space(const QString& text)
+{
+    const auto is_space = [](QChar c) { return conversion::is_white_space(c.unicode()); };
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && is_space(text[begin])) {
+        ++begin;
+    }
+    while (end > begin && is_space(text[end - 1])) {
+        --end;
+    }
+    return text.sliced(begin, end - begin);
+}
+
+// The field's text as the user sees it. QPlainTextEdit::toPlainText() would turn
+// non-breaking spaces into plain ones; only the block separators become line feeds here.
+QString field_text(const QPlainTextEdit* field)
+{
+    QString text = field->document()->toRawText();
+    text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+    return text;
+}
+
+// Deletes everything in the field, then inserts the new text, as one step that the user
+// can undo. Working through a separate cursor leaves the focus where it is.
+void replace_content(QPlainTextEdit* field, const QString& text)
+{
+    QTextCursor cursor(field->document());
+    cursor.beginEditBlock();
+    cursor.select(QTextCursor::Document);
+    cursor.removeSelectedText();
+    cursor.movePosition(QTextCursor::End);
+    cursor.insertText(text);
+    cursor.endEditBlock();
+}
+
+// The clipboard actions have no box of their own for a failure (in practice only running
+// out of memory); like a toolkit reporting a failed callback, they note it on stderr and
+// the window stays usable.
+void report_failed_action(const char* action, const std::exception& error)
+{
+    qWarning("%s: %s", action, error.what());
+}
+
+} // namespace
+
+DockerComposeConverter::DockerComposeConverter(QWidget* master_) : master(master_)
+{
+    master->setWindowTitle(QStringLiteral("Docker Run → Docker Compose Конвертор"));
+    master->resize(700, 850);
+    paint_background(master, window_colour);
+    create_widgets();
+}
+
+void DockerComposeConverter::create_widgets()
+{
+    QLabel* heading = make_heading(master);
+
+    QWidget* input_section = make_field_section(master, QStringLiteral("Тук поставете Docker Run Командата:"),
+                                                QStringLiteral("input_text"), 6, input_text);
+
+    QPushButton* paste_button =
+        make_button(master, QStringLiteral("Поставяне"), QStringLiteral("paste_button"), QStringLiteral("#2196F3"));
+    QPushButton* convert_button =
+        make_button(master, QStringLiteral("Конвертирай"), QStringLiteral("convert_button"), QStringLiteral("#4CAF50"));
+    QWidget* action_row = make_button_row(master, {paste_button, convert_button});
+
+    QWidget* output_section = make_field_section(master, QStringLiteral("Готовият Docker Compose Файл:"),
+                                                 QStringLiteral("output_text"), 15, output_text);
+
+    QPushButton* copy_output_button = make_button(master, QStringLiteral("Копиране на Compose"),
+                                                  QStringLiteral("copy_output_button"), QStringLiteral("#FF9800"));
+    QPushButton* copy_instructions_button =
+        make_button(master, QStringLiteral("Копиране на Инструкции"), QStringLiteral("copy_instructions_button"),
+                    QStringLiteral("#9C27B0"));
+    QWidget* copy_row = make_button_row(master, {copy_output_button, copy_instructions_button});
+
+    QWidget* instructions_section = make_field_section(master, QStringLiteral("Инструкции за създаване:"),
+                                                       QStringLiteral("instructions_text"), 6, instructions_text);
+
+    connect(paste_button, &QPushButton::clicked, this, &DockerComposeConverter::paste_input);
+    connect(convert_button, &QPushButton::clicked, this, &DockerComposeConverter::convert_to_compose);
+    connect(copy_output_button, &QPushButton::clicked, this, &DockerComposeConverter::copy_output);
+    connect(copy_instructions_button, &QPushButton::clicked, this, &DockerComposeConverter::copy_instructions);
+
+    // One column, each element with its own margins; whatever height is left over stays
+    // below the last section.
+    auto* column = new QVBoxLayout(master);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addLayout(with_margins(heading, 0, 20, 0, 10, Qt::AlignHCenter));
+    column->addLayout(with_margins(input_section, 20, 10, 20, 10));
+    column->addLayout(with_margins(action_row, 20, 5, 20, 5));
+    column->addLayout(with_margins(output_section, 20, 10, 20, 10));
+    column->addLayout(with_margins(copy_row, 20, 5, 20, 5));
+    column->addLayout(with_margins(instructions_section, 20, 10, 20, 10));
+    column->addStretch();
+}
+
+// Paste replaces the whole input with the clipboard's text, untrimmed. When the clipboard
+// holds no text at all (an image, or nothing), the input is kept: wiping a typed command
+// for nothing would lose the user's work. An empty text is still text and empties it.
+void DockerComposeConverter::paste_input()
+{
+    try {
+        const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+        if (data == nullptr || !data->hasText()) {
+            return;
+        }
+        replace_content(input_text, data->text());
+    } catch (const std::exception& error) {
+        report_failed_action("Поставянето не успя", error);
+    }
+}
+
+void DockerComposeConverter::copy_output()
+{
+    copy_field(output_text, QStringLiteral("Docker Compose файлът е копиран в буферната памет."),
+               QStringLiteral("Няма текст за копиране."));
+}
+
+void DockerComposeConverter::copy_instructions()
+{
+    copy_field(instructions_text, QStringLiteral("Инструкциите са копирани в буферната памет."),
+               QStringLiteral("Няма инструкции за копиране."));
+}
+
+void DockerComposeConverter::copy_field(QPlainTextEdit* field, const QString& copied_message,
+                                        const QString& empty_message)
+{
+    try {
+        const QString text = trimmed_white_space(field_text(field));
+        if (text.isEmpty()) {
+            QMessageBox::warning(master, QStringLiteral("Грешка"), empty_message);
+            return;
+        }
+        QGuiApplication::clipboard()->setText(text);
+        QMessageBox::information(master, QStringLiteral("Копиране"), copied_message);
+    } catch (const std::exception& error) {
+        report_failed_action("Копирането не успя", error);
+    }
+}
+
+// Both result fields change only once the whole conversion has succeeded, so a failure
+// leaves the earlier results in place. Qt cannot carry an exception through its event
+// loop, so every failure ends here, in the error box.
+void DockerComposeConverter::convert_to_compose()
+{
+    QString failure;
+    try {
+        std::string command = input_text->toPlainText().toStdString();
+        const std::string_view trimmed = conversion::trim_white_space(command);
+        command.erase(static_cast<std::size_t>(trimmed.data() + trimmed.size() - command.data()));
+        command.erase(0, static_cast<std::size_t>(trimmed.data() - command.data()));
+
+        const std::string compose = parse_docker_run(std::move(command));
+        const QString compose_text = QString::fromStdString(compose);
+        const QString instructions = QString::fromStdString(generate_instructions(compose));
+
+        replace_content(output_text, compose_text);
+        replace_content(instructions_text, instructions);
+        return;
+    } catch (const conversion::ConversionError& error) {
+        failure = QString::fromUtf8(error.what());
+    } catch (const std::bad_alloc&) {
+        failure = QStringLiteral("Командата е твърде голяма: няма достатъчно памет за конвертирането.");
+    } catch (const std::length_error&) {
+        failure = QStringLiteral("Командата е твърде голяма: няма достатъчно памет за конвертирането.");
+    } catch (const std::exception& error) {
+        failure = QStringLiteral("Конвертирането не успя: %1").arg(QString::fromUtf8(error.what()));
+    } catch (...) {
+        failure = QStringLiteral("Конвертирането не успя поради неочаквана грешка.");
+    }
+    QMessageBox::critical(master, QStringLiteral("Грешка"), failure);
+}
+
+std::string DockerComposeConverter::parse_docker_run(std::string docker_run)
+{
+    return conversion::parse_docker_run(std::move(docker_run));
+}
+
+std::string DockerComposeConverter::generate_project_name(std::string_view image)
+{
+    return conversion::generate_project_name(image);
+}
+
+std::string DockerComposeConverter::generate_instructions(std::string_view compose_yaml)
+{
+    return conversion::generate_instructions(compose_yaml);
+}
