@@ -256,7 +256,9 @@ void append_double_quoted(std::string& out, std::string_view text)
 
 void append_yaml_scalar(std::string& out, std::string_view value, ScalarType type)
 {
-    if (needs_double_quotes(value)) {
+    // Two apostrophes in a row would be four in a single-quoted scalar, which libfyaml 0.7
+    // misreads ('a''''b' loads as a'''); double quotes hold them raw for every loader.
+    if (needs_double_quotes(value) || value.find("''") != std::string_view::npos) {
         append_double_quoted(out, value);
     } else if (can_be_plain(value, type)) {
         out.append(value);

@@ -88,6 +88,8 @@ const std::vector<std::string>& hostile_values()
         "\\\"",
         "'\"'",
         "a'b\"c",
+        "a''b",
+        "x: ''''y",
         "--- x",
         "...",
         "---",

@@ -106,6 +106,7 @@ TEST(YamlScalar, EscapesLineBreaksAndControlCharactersInDoubleQuotes)
          "a",
          "\"\\uFEFFa\""},
         {"C1 control", "\xC2\x9B", "\"\\x9B\""},
+        {"apostrophes in a row (libfyaml 0.7 misreads them single-quoted)", "a: ''b", "\"a: ''b\""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
