@@ -4,10 +4,10 @@
 #include "conversion_error.h"
 #include "run_options.h"
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <optional>
-#include <unordered_set>
 
 namespace conversion {
 
@@ -30,44 +30,60 @@ bool equals_ignoring_case(std::string_view word, std::string_view lower_ascii) n
     return true;
 }
 
-// Appends to a list only the texts it does not hold yet. The set holds positions in the
-// list, hashed by the text they point to, so no text is stored twice.
+// Appends to a list only the texts it does not hold yet. An open-addressing table of
+// positions in the list, each with its text's hash, finds a repeat without storing any
+// text twice and without an allocation per entry.
 class UniqueAppender
 {
 public:
-    explicit UniqueAppender(std::vector<std::string>& list) : list_(list), seen_(0, Hash{&list}, Equal{&list}) {}
+    explicit UniqueAppender(std::vector<std::string>& list) : list_(list) {}
 
     void append(std::string value)
     {
-        if (seen_.find(std::string_view(value)) != seen_.end()) {
-            return;
+        if ((list_.size() + 1) * 2 > slots_.size()) {
+            grow();
         }
+        const std::size_t hash = std::hash<std::string_view>{}(value);
+        const std::size_t mask = slots_.size() - 1;
+        std::size_t i = hash & mask;
+        for (; slots_[i].index != empty; i = (i + 1) & mask) {
+            if (slots_[i].hash == hash && list_[slots_[i].index] == value) {
+                return;
+            }
+        }
+        slots_[i] = {hash, list_.size()};
         list_.push_back(std::move(value));
-        seen_.insert(list_.size() - 1);
     }
 
 private:
-    struct Hash
+    static constexpr std::size_t empty = static_cast<std::size_t>(-1);
+
+    struct Slot
     {
-        using is_transparent = void;
-        const std::vector<std::string>* list;
-        std::size_t operator()(std::string_view text) const noexcept { return std::hash<std::string_view>{}(text); }
-        std::size_t operator()(std::size_t index) const noexcept { return (*this)(std::string_view((*list)[index])); }
-    };
-    struct Equal
-    {
-        using is_transparent = void;
-        const std::vector<std::string>* list;
-        static std::string_view text(std::string_view t) noexcept { return t; }
-        [[nodiscard]] std::string_view text(std::size_t index) const noexcept { return (*list)[index]; }
-        template <typename A, typename B> bool operator()(const A& a, const B& b) const noexcept
-        {
-            return text(a) == text(b);
-        }
+        std::size_t hash = 0;
+        std::size_t index = empty;
     };
 
+    // Doubles the table (a power of two, at most half full), placing every entry anew.
+    void grow()
+    {
+        std::vector<Slot> slots(std::max<std::size_t>(16, slots_.size() * 2));
+        const std::size_t mask = slots.size() - 1;
+        for (const Slot& slot : slots_) {
+            if (slot.index == empty) {
+                continue;
+            }
+            std::size_t i = slot.hash & mask;
+            while (slots[i].index != empty) {
+                i = (i + 1) & mask;
+            }
+            slots[i] = slot;
+        }
+        slots_ = std::move(slots);
+    }
+
     std::vector<std::string>& list_;
-    std::unordered_set<std::size_t, Hash, Equal> seen_;
+    std::vector<Slot> slots_;
 };
 
 // What an option's value is used for.
