@@ -1,0 +1,99 @@
+# What a desktop needs to list and start the programs (menu entry, icon, AppStream
+# metainfo, manual pages), installed next to the binaries, and the Debian package that
+# scripts/package builds from all of it with CPack. Included by the top-level CMakeLists.txt
+# after the program targets exist.
+#
+# The version comes from project(); the texts below take it from there, so --version, the
+# package and the metainfo's release always agree. When the version moves, set the release
+# date here and add the release to the metainfo and to the changelog in docs/packaging.md.
+
+set(CONVERTER_RELEASE_DATE "2026-12-15")
+
+# The desktop application's id: it names the .desktop file, the metainfo file and the icon,
+# and software centres track the application by it, so it never changes once released.
+set(CONVERTER_APP_ID "org.example.ComposeConverter" CACHE STRING
+    "Reverse-DNS id of the desktop application")
+set(CONVERTER_HOMEPAGE_URL "https://example.org/compose-converter" CACHE STRING
+    "Project home page, for the package and the metainfo")
+set(CONVERTER_SCREENSHOT_URL "${CONVERTER_HOMEPAGE_URL}/docs/screenshot.png" CACHE STRING
+    "Where software centres fetch the window's screenshot (docs/screenshot.png)")
+
+set(packaging_source ${PROJECT_SOURCE_DIR}/packaging)
+set(packaging_binary ${PROJECT_BINARY_DIR}/packaging)
+
+install(FILES ${PROJECT_SOURCE_DIR}/LICENSE
+    DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/compose-converter
+    RENAME copyright)
+
+if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
+    # Manual pages, gzipped as Debian keeps them (-n: no name or time stamp inside).
+    set(man_pages compose-converter-cli)
+    if(TARGET compose-converter)
+        list(APPEND man_pages compose-converter)
+    endif()
+    set(man_page_archives "")
+    foreach(page IN LISTS man_pages)
+        configure_file(${packaging_source}/${page}.1.in ${packaging_binary}/${page}.1 @ONLY)
+        add_custom_command(OUTPUT ${packaging_binary}/${page}.1.gz
+            COMMAND gzip -9nkf ${page}.1
+            DEPENDS ${packaging_binary}/${page}.1
+            WORKING_DIRECTORY ${packaging_binary}
+            VERBATIM)
+        list(APPEND man_page_archives ${packaging_binary}/${page}.1.gz)
+    endforeach()
+    add_custom_target(man_pages ALL DEPENDS ${man_page_archives})
+    install(FILES ${man_page_archives} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+
+    if(TARGET compose-converter)
+        configure_file(${packaging_source}/compose-converter.desktop.in
+            ${packaging_binary}/${CONVERTER_APP_ID}.desktop @ONLY)
+        configure_file(${packaging_source}/compose-converter.metainfo.xml.in
+            ${packaging_binary}/${CONVERTER_APP_ID}.metainfo.xml @ONLY)
+        install(FILES ${packaging_binary}/${CONVERTER_APP_ID}.desktop
+            DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/applications)
+        install(FILES ${packaging_binary}/${CONVERTER_APP_ID}.metainfo.xml
+            DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/metainfo)
+
+        # The SVG serves every size; the PNGs (rendered from it, see docs/packaging.md) are
+        # for menus and software centres that want bitmaps.
+        set(icon_dir ${CMAKE_INSTALL_DATAROOTDIR}/icons/hicolor)
+        install(FILES ${packaging_source}/compose-converter.svg
+            DESTINATION ${icon_dir}/scalable/apps RENAME ${CONVERTER_APP_ID}.svg)
+        foreach(size IN ITEMS 16 32 48 64 128 256)
+            install(FILES ${packaging_source}/icons/compose-converter-${size}.png
+                DESTINATION ${icon_dir}/${size}x${size}/apps RENAME ${CONVERTER_APP_ID}.png)
+        endforeach()
+    endif()
+endif()
+
+# One package holds both programs. The libraries they link come from dpkg-shlibdeps; the
+# window also needs Qt's platform plugins (which libqt6gui6 only recommends) and looks best
+# with metric-compatible Arial and Consolas and with colour emoji.
+set(CPACK_PACKAGE_NAME compose-converter)
+set(CPACK_PACKAGE_VENDOR "Docker Compose Converter developers")
+set(CPACK_PACKAGE_CONTACT "Docker Compose Converter developers <maintainers@example.org>" CACHE STRING
+    "Maintainer of the package")
+set(CPACK_PACKAGE_HOMEPAGE_URL ${CONVERTER_HOMEPAGE_URL})
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "turn a docker run command line into a Docker Compose file")
+set(CPACK_PACKAGE_DESCRIPTION
+    "A desktop window and a command-line converter that read one docker run command line and write the Docker Compose file for it (image, published ports, volumes, restart policy and log options) with short setup instructions in Bulgarian. Nothing leaves the computer: no network, no files, no Docker.")
+set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_PACKAGE_CHECKSUM SHA256)
+
+if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
+    set(CPACK_GENERATOR DEB)
+else()
+    set(CPACK_GENERATOR ZIP)
+endif()
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
+set(CPACK_DEBIAN_PACKAGE_SECTION utils)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+if(TARGET compose-converter)
+    set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins")
+    set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-liberation, fonts-noto-color-emoji")
+endif()
+
+include(CPack)
