@@ -1,0 +1,604 @@
+// The converter window under the offscreen platform: the Convert action, the clipboard
+// actions on Qt's in-process clipboard, and the layout that the window's layouts produce.
+
+#include "conversion_error.h"
+#include "converter.h"
+#include "docker_compose_converter.h"
+#include "modal_box_recorder.h"
+#include "window_under_test.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QFontMetricsF>
+#include <QImage>
+#include <QLabel>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextLayout>
+#include <memory>
+#include <optional>
+
+namespace {
+
+const QString worked_example =
+    QStringLiteral("docker run -d --name web -p 80:80 -p 443:443 -v /srv/site:/usr/share/nginx/html --restart "
+                   "unless-stopped --log-opt max-size=10m --log-opt max-file=3 nginx:1.25");
+
+const QString worked_example_compose = QStringLiteral("version: '3.8'\n"
+                                                      "\n"
+                                                      "name: nginx\n"
+                                                      "\n"
+                                                      "services:\n"
+                                                      "  nginx:\n"
+                                                      "    image: nginx:1.25\n"
+                                                      "    ports:\n"
+                                                      "      - 80:80\n"
+                                                      "      - 443:443\n"
+                                                      "    volumes:\n"
+                                                      "      - /srv/site:/usr/share/nginx/html\n"
+                                                      "    restart: unless-stopped\n"
+                                                      "    logging:\n"
+                                                      "      options:\n"
+                                                      "        max-size: 10m\n"
+                                                      "        max-file: 3\n");
+
+QString instructions_for(const QString& compose)
+{
+    return QString::fromStdString(conversion::generate_instructions(compose.toStdString()));
+}
+
+QString no_image_description()
+{
+    return QString::fromUtf8(conversion::ConversionError(conversion::ConversionError::Reason::NoImage).what());
+}
+
+// The widget's rectangle in the coordinates of the window.
+QRect in_window(const QWidget* widget, const QWidget* window)
+{
+    return {widget->mapTo(window, QPoint(0, 0)), widget->size()};
+}
+
+bool contains_colour(const QImage& image, const QRect& area, QRgb colour)
+{
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
+            if (image.pixel(x, y) == colour) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+class ConverterWindowTest : public QObject
+{
+    Q_OBJECT
+
+private:
+    QPlainTextEdit* input() const { return subject->field(QStringLiteral("input_text")); }
+    QPlainTextEdit* output() const { return subject->field(QStringLiteral("output_text")); }
+    QPlainTextEdit* instructions() const { return subject->field(QStringLiteral("instructions_text")); }
+    QClipboard* clipboard() const { return QGuiApplication::clipboard(); }
+
+    void convert(const QString& command)
+    {
+        input()->setPlainText(command);
+        subject->click(QStringLiteral("convert_button"));
+    }
+
+    std::unique_ptr<WindowUnderTest> subject;
+    std::unique_ptr<ModalBoxRecorder> boxes;
+
+private Q_SLOTS:
+    void init()
+    {
+        clipboard()->clear();
+        subject = std::make_unique<WindowUnderTest>();
+        // Always on, so that a box nobody expected is recorded and closed rather than
+        // holding the test forever.
+        boxes = std::make_unique<ModalBoxRecorder>();
+    }
+
+    void cleanup()
+    {
+        boxes.reset();
+        subject.reset();
+        clipboard()->clear();
+        QTRY_VERIFY(QApplication::topLevelWidgets().isEmpty());
+    }
+
+    // ---- Convert ----
+
+    void convert_fills_both_results()
+    {
+        QTest::keyClicks(input(), worked_example);
+        subject->click(QStringLiteral("convert_button"));
+
+        QVERIFY(boxes->boxes().isEmpty());
+        QCOMPARE(output()->toPlainText(), worked_example_compose);
+        QCOMPARE(instructions()->toPlainText(), instructions_for(worked_example_compose));
+        QVERIFY(instructions()->toPlainText().endsWith(
+            QStringLiteral("Направено с ❤️от Зоревик\n")));
+        QCOMPARE(input()->toPlainText(), worked_example);
+    }
+
+    // The input is trimmed with the program's white space, which reaches beyond
+    // QString::trimmed(): U+001F and U+3000 at the ends must not become the image.
+    void convert_trims_the_input()
+    {
+        convert(QStringLiteral("\x1f\u3000 ") + worked_example + QStringLiteral("\n\x1c\u00a0"));
+
+        QVERIFY(boxes->boxes().isEmpty());
+        QCOMPARE(output()->toPlainText(), worked_example_compose);
+    }
+
+    void failed_conversion_keeps_earlier_results_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::newRow("empty input") << QString();
+        QTest::newRow("only white space") << QStringLiteral(" \t\n\r\x1f\u3000\u2028 ");
+        QTest::newRow("only the phrase docker run") << QStringLiteral("  docker run  ");
+    }
+
+    void failed_conversion_keeps_earlier_results()
+    {
+        QFETCH(QString, command);
+        convert(worked_example);
+        // The user's own edits count as the earlier results too.
+        output()->appendPlainText(QStringLiteral("# my note"));
+        input()->setPlainText(command);
+        const QString input_before = input()->toPlainText();
+        const QString output_before = output()->toPlainText();
+        const QString instructions_before = instructions()->toPlainText();
+
+        subject->click(QStringLiteral("convert_button"));
+
+        QCOMPARE(boxes->boxes().size(), 1);
+        const ModalBoxRecorder::Box& box = boxes->boxes().constFirst();
+        QCOMPARE(box.title, QStringLiteral("Грешка"));
+        QCOMPARE(box.text, no_image_description());
+        QCOMPARE(box.icon, QMessageBox::Critical);
+        QCOMPARE(box.parent, subject->window());
+        QCOMPARE(output()->toPlainText(), output_before);
+        QCOMPARE(instructions()->toPlainText(), instructions_before);
+        QCOMPARE(input()->toPlainText(), input_before);
+    }
+
+    void second_conversion_replaces_edited_results()
+    {
+        convert(worked_example);
+        output()->selectAll();
+        QTest::keyClicks(output(), QStringLiteral("edited by hand"));
+        instructions()->appendPlainText(QStringLiteral("more notes"));
+
+        convert(QStringLiteral("docker run -p 8080:80 httpd"));
+
+        QVERIFY(boxes->boxes().isEmpty());
+        const QString compose = QString::fromStdString(conversion::parse_docker_run("docker run -p 8080:80 httpd"));
+        QCOMPARE(output()->toPlainText(), compose);
+        QCOMPARE(instructions()->toPlainText(), instructions_for(compose));
+    }
+
+    void successful_conversion_moves_neither_focus_nor_cursor()
+    {
+        subject->window()->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(subject->window()));
+        input()->setPlainText(worked_example);
+        input()->setFocus();
+        QTextCursor selection = input()->textCursor();
+        selection.setPosition(11);
+        selection.setPosition(15, QTextCursor::KeepAnchor);
+        input()->setTextCursor(selection);
+
+        subject->converter().convert_to_compose();
+
+        QCOMPARE(output()->toPlainText(), worked_example_compose);
+        QVERIFY(boxes->boxes().isEmpty());
+        QCOMPARE(QApplication::focusWidget(), input());
+        QCOMPARE(input()->textCursor().anchor(), 11);
+        QCOMPARE(input()->textCursor().position(), 15);
+    }
+
+    // ---- Copy ----
+
+    void copy_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("content");
+        QTest::addColumn<QString>("copied"); // null when nothing may be copied
+        QTest::addColumn<QString>("message");
+
+        const QString no_text = QStringLiteral("Няма текст за копиране.");
+        const QString no_instructions = QStringLiteral("Няма инструкции за копиране.");
+        const QString compose_copied = QStringLiteral("Docker Compose файлът е копиран в буферната памет.");
+        const QString instructions_copied = QStringLiteral("Инструкциите са копирани в буферната памет.");
+        const QString compose[] = {QStringLiteral("copy_output_button"), QStringLiteral("output_text")};
+        const QString steps[] = {QStringLiteral("copy_instructions_button"), QStringLiteral("instructions_text")};
+
+        QTest::newRow("compose before any conversion") << compose[0] << compose[1] << QString() << QString() << no_text;
+        QTest::newRow("instructions before any conversion")
+            << steps[0] << steps[1] << QString() << QString() << no_instructions;
+        QTest::newRow("compose of only white space")
+            << compose[0] << compose[1] << QStringLiteral(" \n\t\x1f\u3000\n") << QString() << no_text;
+        QTest::newRow("instructions of only white space")
+            << steps[0] << steps[1] << QStringLiteral("\n\n\u00a0\x1c") << QString() << no_instructions;
+        QTest::newRow("compose is trimmed")
+            << compose[0] << compose[1] << QStringLiteral("\n  services:\n  web: {}\n\n")
+            << QStringLiteral("services:\n  web: {}") << compose_copied;
+        QTest::newRow("instructions are trimmed")
+            << steps[0] << steps[1] << QStringLiteral("\t1. Стъпка\n\n2. Стъпка ❤️ \n")
+            << QStringLiteral("1. Стъпка\n\n2. Стъпка ❤️") << instructions_copied;
+        // QString::trimmed() would keep these at the ends.
+        QTest::newRow("separator controls at the ends")
+            << compose[0] << compose[1] << QStringLiteral("\x1f\x1e text \x1d\x1c") << QStringLiteral("text")
+            << compose_copied;
+        // QPlainTextEdit::toPlainText() would turn the inner one into a plain space.
+        QTest::newRow("non-breaking space inside is kept")
+            << steps[0] << steps[1] << QStringLiteral("\u00a0a\u00a0b\u00a0") << QStringLiteral("a\u00a0b")
+            << instructions_copied;
+    }
+
+    void copy()
+    {
+        QFETCH(QString, button);
+        QFETCH(QString, field);
+        QFETCH(QString, content);
+        QFETCH(QString, copied);
+        QFETCH(QString, message);
+        const QString earlier_clipboard = QStringLiteral("on the clipboard before");
+        clipboard()->setText(earlier_clipboard);
+        subject->field(field)->insertPlainText(content);
+
+        subject->click(button);
+
+        QCOMPARE(boxes->boxes().size(), 1);
+        const ModalBoxRecorder::Box& box = boxes->boxes().constFirst();
+        QCOMPARE(box.text, message);
+        QCOMPARE(box.parent, subject->window());
+        if (copied.isNull()) {
+            QCOMPARE(box.title, QStringLiteral("Грешка"));
+            QCOMPARE(box.icon, QMessageBox::Warning);
+            QCOMPARE(clipboard()->text(), earlier_clipboard);
+        } else {
+            QCOMPARE(box.title, QStringLiteral("Копиране"));
+            QCOMPARE(box.icon, QMessageBox::Information);
+            QCOMPARE(clipboard()->text(), copied);
+        }
+        QCOMPARE(subject->field(field)->toPlainText(), subject->field(field)->toPlainText());
+    }
+
+    // What is copied is what the field holds when the button is pressed, not the last
+    // conversion's result; the final line feed of a conversion is never copied.
+    void copy_takes_the_fields_current_text()
+    {
+        convert(worked_example);
+        subject->click(QStringLiteral("copy_instructions_button"));
+        QCOMPARE(clipboard()->text(), instructions_for(worked_example_compose).chopped(1));
+
+        output()->selectAll();
+        QTest::keyClicks(output(), QStringLiteral("  services: typed  "));
+        subject->click(QStringLiteral("copy_output_button"));
+        QCOMPARE(clipboard()->text(), QStringLiteral("services: typed"));
+        QCOMPARE(boxes->boxes().size(), 2);
+    }
+
+    // ---- Paste ----
+
+    void paste_replaces_the_whole_input_data()
+    {
+        QTest::addColumn<QString>("clipboard_text");
+        QTest::newRow("one line") << worked_example;
+        QTest::newRow("several lines, white space kept")
+            << QStringLiteral("  docker run \\\n    -p 80:80 \\\n    nginx\n\n");
+        QTest::newRow("Cyrillic and emoji") << QStringLiteral("docker run -v /дом/❤️:/data alpine");
+        QTest::newRow("empty text empties the field") << QStringLiteral("");
+    }
+
+    void paste_replaces_the_whole_input()
+    {
+        QFETCH(QString, clipboard_text);
+        QTest::keyClicks(input(), QStringLiteral("typed before"));
+        QTest::keyClick(input(), Qt::Key_Return);
+        QTest::keyClicks(input(), QStringLiteral("second line"));
+        QTextCursor middle = input()->textCursor();
+        middle.setPosition(3);
+        middle.setPosition(8, QTextCursor::KeepAnchor);
+        input()->setTextCursor(middle);
+        clipboard()->setText(clipboard_text);
+
+        subject->click(QStringLiteral("paste_button"));
+
+        QCOMPARE(input()->toPlainText(), clipboard_text);
+        QVERIFY(boxes->boxes().isEmpty());
+        QVERIFY(output()->toPlainText().isEmpty());
+        QVERIFY(instructions()->toPlainText().isEmpty());
+    }
+
+    void paste_without_text_keeps_the_input_data()
+    {
+        QTest::addColumn<bool>("image");
+        QTest::newRow("only an image") << true;
+        QTest::newRow("cleared clipboard") << false;
+    }
+
+    void paste_without_text_keeps_the_input()
+    {
+        QFETCH(bool, image);
+        QTest::keyClicks(input(), worked_example);
+        if (image) {
+            auto* data = new QMimeData;
+            data->setImageData(QImage(4, 4, QImage::Format_RGB32));
+            clipboard()->setMimeData(data);
+        } else {
+            clipboard()->clear();
+        }
+
+        subject->click(QStringLiteral("paste_button"));
+
+        QCOMPARE(input()->toPlainText(), worked_example);
+        QVERIFY(boxes->boxes().isEmpty());
+    }
+
+    // Paste is a single step of the field's undo history, so a paste over a typed command
+    // loses nothing.
+    void paste_can_be_undone()
+    {
+        QTest::keyClicks(input(), worked_example);
+        clipboard()->setText(QStringLiteral("docker run alpine"));
+        subject->click(QStringLiteral("paste_button"));
+        QCOMPARE(input()->toPlainText(), QStringLiteral("docker run alpine"));
+
+        input()->undo();
+
+        QCOMPARE(input()->toPlainText(), worked_example);
+    }
+
+    // ---- The window and its layout ----
+
+    void window_title_size_and_position()
+    {
+        QWidget* window = subject->window();
+        QCOMPARE(window->windowTitle(), QStringLiteral("Docker Run → Docker Compose Конвертор"));
+        QCOMPARE(window->size(), QSize(700, 850));
+        QVERIFY(!window->testAttribute(Qt::WA_Moved));
+        QVERIFY(window->minimumWidth() < 700);
+        QVERIFY(window->minimumHeight() < 850);
+        QCOMPARE(window->maximumSize(), QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX));
+    }
+
+    // The six sections from top to bottom, with the margins of neighbours added up.
+    void sections_stand_in_order_with_their_margins()
+    {
+        QWidget* window = subject->window();
+        const auto* heading = window->findChild<QLabel*>(QStringLiteral("heading"));
+        QVERIFY(heading != nullptr);
+        const auto label_of = [](const QPlainTextEdit* field) {
+            return field->parentWidget()->findChild<QLabel*>(QString(), Qt::FindDirectChildrenOnly);
+        };
+        const QRect head = in_window(heading, window);
+        const QRect input_label = in_window(label_of(input()), window);
+        const QRect input_field = in_window(input(), window);
+        const QRect paste = in_window(subject->button(QStringLiteral("paste_button")), window);
+        const QRect convert = in_window(subject->button(QStringLiteral("convert_button")), window);
+        const QRect output_label = in_window(label_of(output()), window);
+        const QRect output_field = in_window(output(), window);
+        const QRect copy_output = in_window(subject->button(QStringLiteral("copy_output_button")), window);
+        const QRect copy_instructions = in_window(subject->button(QStringLiteral("copy_instructions_button")), window);
+        const QRect instructions_label = in_window(label_of(instructions()), window);
+        const QRect instructions_field = in_window(instructions(), window);
+
+        QCOMPARE(head.top(), 20);
+        QVERIFY(qAbs(head.center().x() - window->width() / 2) <= 1);
+        QCOMPARE(input_label.top() - head.bottom() - 1, 10 + 10);
+        QCOMPARE(input_field.top(), input_label.bottom() + 1);
+        QCOMPARE(paste.top() - input_field.bottom() - 1, 10 + 5);
+        QCOMPARE(convert.top(), paste.top());
+        QCOMPARE(output_label.top() - paste.bottom() - 1, 5 + 10);
+        QCOMPARE(output_field.top(), output_label.bottom() + 1);
+        QCOMPARE(copy_output.top() - output_field.bottom() - 1, 10 + 5);
+        QCOMPARE(copy_instructions.top(), copy_output.top());
+        QCOMPARE(instructions_label.top() - copy_output.bottom() - 1, 5 + 10);
+        QCOMPARE(instructions_field.top(), instructions_label.bottom() + 1);
+        QVERIFY(instructions_field.bottom() < window->height() - 10);
+
+        for (const QRect& label : {input_label, output_label, instructions_label}) {
+            QCOMPARE(label.left(), 20);
+        }
+        for (const QRect& field : {input_field, output_field, instructions_field}) {
+            QCOMPARE(field.left(), 20);
+            QCOMPARE(field.width(), window->width() - 40);
+        }
+        // Buttons side by side from the left, 5 pixels on either side of each.
+        QCOMPARE(paste.left(), 20 + 5);
+        QCOMPARE(convert.left() - paste.right() - 1, 5 + 5);
+        QCOMPARE(copy_output.left(), 20 + 5);
+        QCOMPARE(copy_instructions.left() - copy_output.right() - 1, 5 + 5);
+    }
+
+    void sections_follow_the_width_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::newRow("wider") << 1100;
+        QTest::newRow("narrower") << 640;
+    }
+
+    void sections_follow_the_width()
+    {
+        QFETCH(int, width);
+        QWidget* window = subject->window();
+        QPushButton* convert = subject->button(QStringLiteral("convert_button"));
+        const auto* heading = window->findChild<QLabel*>(QStringLiteral("heading"));
+        const QList<QPlainTextEdit*> fields = {input(), output(), instructions()};
+        QList<QRect> fields_before;
+        for (const QPlainTextEdit* field : fields) {
+            fields_before.append(in_window(field, window));
+        }
+        const QRect convert_before = in_window(convert, window);
+
+        window->resize(width, 850);
+        QTRY_COMPARE(input()->width(), width - 40);
+
+        for (qsizetype i = 0; i < fields.size(); ++i) {
+            const QRect field = in_window(fields[i], window);
+            QCOMPARE(field.left(), 20);
+            QCOMPARE(field.width(), width - 40);
+            QCOMPARE(field.top(), fields_before[i].top());
+            QCOMPARE(field.height(), fields_before[i].height());
+        }
+        QCOMPARE(in_window(convert, window), convert_before);
+        QVERIFY(qAbs(in_window(heading, window).center().x() - width / 2) <= 1);
+    }
+
+    void fonts_data()
+    {
+        QTest::addColumn<QString>("widget");
+        QTest::addColumn<QString>("family");
+        QTest::addColumn<int>("points");
+        QTest::addColumn<bool>("bold");
+        QTest::newRow("heading") << QStringLiteral("heading") << QStringLiteral("Arial") << 16 << true;
+        QTest::newRow("input label") << QStringLiteral("input_text/label") << QStringLiteral("Arial") << 10 << false;
+        QTest::newRow("instructions label")
+            << QStringLiteral("instructions_text/label") << QStringLiteral("Arial") << 10 << false;
+        QTest::newRow("input field") << QStringLiteral("input_text") << QStringLiteral("Consolas") << 10 << false;
+        QTest::newRow("output field") << QStringLiteral("output_text") << QStringLiteral("Consolas") << 10 << false;
+        QTest::newRow("instructions field")
+            << QStringLiteral("instructions_text") << QStringLiteral("Consolas") << 10 << false;
+        QTest::newRow("paste button") << QStringLiteral("paste_button") << QStringLiteral("Arial") << 10 << true;
+        QTest::newRow("copy instructions button")
+            << QStringLiteral("copy_instructions_button") << QStringLiteral("Arial") << 10 << true;
+    }
+
+    // The requested fonts, and what the font matcher made of them where Arial or Consolas
+    // is not installed: Arial's metric twin, and a monospace font.
+    void fonts()
+    {
+        QFETCH(QString, widget);
+        QFETCH(QString, family);
+        QFETCH(int, points);
+        QFETCH(bool, bold);
+        const QWidget* found = nullptr;
+        if (widget.endsWith(QStringLiteral("/label"))) {
+            const QPlainTextEdit* field = subject->field(widget.section(QLatin1Char('/'), 0, 0));
+            found = field->parentWidget()->findChild<QLabel*>(QString(), Qt::FindDirectChildrenOnly);
+        } else {
+            found = subject->window()->findChild<QWidget*>(widget);
+        }
+        QVERIFY(found != nullptr);
+
+        const QFont font = found->font();
+        QCOMPARE(font.family(), family);
+        QCOMPARE(font.pointSize(), points);
+        QCOMPARE(font.bold(), bold);
+        const QFontInfo resolved(font);
+        QCOMPARE(resolved.pointSize(), points);
+        QCOMPARE(resolved.bold(), bold);
+        if (family == QStringLiteral("Arial")) {
+            QVERIFY2(resolved.family() == QStringLiteral("Arial") ||
+                         resolved.family() == QStringLiteral("Liberation Sans"),
+                     qPrintable(resolved.family()));
+        } else {
+            const QFontMetricsF metrics(font);
+            for (const QChar c : QStringLiteral("iW.mЖ ")) {
+                QCOMPARE(metrics.horizontalAdvance(c), metrics.horizontalAdvance(QLatin1Char('0')));
+            }
+        }
+    }
+
+    void colours_on_screen_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QRgb>("colour");
+        QTest::newRow("Поставяне") << QStringLiteral("paste_button") << qRgb(0x21, 0x96, 0xf3);
+        QTest::newRow("Конвертирай") << QStringLiteral("convert_button") << qRgb(0x4c, 0xaf, 0x50);
+        QTest::newRow("Копиране на Compose") << QStringLiteral("copy_output_button") << qRgb(0xff, 0x98, 0x00);
+        QTest::newRow("Копиране на Инструкции") << QStringLiteral("copy_instructions_button") << qRgb(0x9c, 0x27, 0xb0);
+    }
+
+    // Each button is a flat fill of exactly its colour with white text; everything around
+    // the fields is the window's background.
+    void colours_on_screen()
+    {
+        QFETCH(QString, button);
+        QFETCH(QRgb, colour);
+        QWidget* window = subject->window();
+        const QImage image = window->grab().toImage();
+        const QRect area = in_window(subject->button(button), window);
+
+        for (const QPoint corner : {area.topLeft(), area.topRight(), area.bottomLeft(), area.bottomRight()}) {
+            QCOMPARE(QColor(image.pixel(corner)), QColor(colour));
+        }
+        for (int x = area.left(); x <= area.right(); ++x) {
+            QCOMPARE(QColor(image.pixel(x, area.top() + 2)), QColor(colour));
+        }
+        QVERIFY(contains_colour(image, area, qRgb(0xff, 0xff, 0xff)));
+
+        const QRgb background = qRgb(0xf0, 0xf0, 0xf0);
+        QCOMPARE(QColor(image.pixel(area.left() - 3, area.center().y())), QColor(background));
+        QCOMPARE(QColor(image.pixel(5, 5)), QColor(background));
+        QCOMPARE(QColor(image.pixel(window->width() - 5, window->height() - 5)), QColor(background));
+    }
+
+    void heading_and_fields_colours()
+    {
+        QWidget* window = subject->window();
+        const QImage image = window->grab().toImage();
+        const QRect heading = in_window(window->findChild<QLabel*>(QStringLiteral("heading")), window);
+        QVERIFY(contains_colour(image, heading, qRgb(0x33, 0x33, 0x33)));
+        QCOMPARE(QColor(image.pixel(heading.topLeft())), QColor(0xf0, 0xf0, 0xf0));
+
+        // The fields keep the toolkit's own colours.
+        const QRgb base = QApplication::palette().color(QPalette::Base).rgb();
+        for (QPlainTextEdit* field : {input(), output(), instructions()}) {
+            const QRect viewport = in_window(field->viewport(), window);
+            QCOMPARE(QColor(image.pixel(viewport.center())), QColor(base));
+        }
+    }
+
+    void field_sizes_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<int>("lines");
+        QTest::newRow("input") << QStringLiteral("input_text") << 6;
+        QTest::newRow("output") << QStringLiteral("output_text") << 15;
+        QTest::newRow("instructions") << QStringLiteral("instructions_text") << 6;
+    }
+
+    // A field shows its lines without scrolling and one more only by scrolling; at its
+    // requested width, 70 characters fit on a line and a longer line wraps at a word
+    // boundary.
+    void field_sizes()
+    {
+        QFETCH(QString, field);
+        QFETCH(int, lines);
+        QPlainTextEdit* edit = subject->field(field);
+        QWidget* window = subject->window();
+        QVERIFY(edit->verticalScrollBar()->isVisible());
+        QCOMPARE(in_window(edit->verticalScrollBar(), window).right(),
+                 in_window(edit, window).right() - edit->frameWidth());
+
+        edit->setPlainText(QStringLiteral("line\n").repeated(lines - 1) + QStringLiteral("line"));
+        QTRY_COMPARE(edit->verticalScrollBar()->maximum(), 0);
+        edit->appendPlainText(QStringLiteral("one more"));
+        QTRY_COMPARE(edit->verticalScrollBar()->maximum(), 1);
+
+        window->resize(edit->sizeHint().width() + 40, 850);
+        QTRY_COMPARE(edit->width(), edit->sizeHint().width());
+        const QString half = QString(35, QLatin1Char('0'));
+        edit->setPlainText(half + QLatin1Char(' ') + half.chopped(1));
+        QCOMPARE(edit->document()->firstBlock().layout()->lineCount(), 1);
+        edit->setPlainText(half + QLatin1Char(' ') + half);
+        const QTextLayout* layout = edit->document()->firstBlock().layout();
+        QCOMPARE(layout->lineCount(), 2);
+        QCOMPARE(layout->lineAt(1).textStart(), 36);
+    }
+};
+
+QTEST_MAIN(ConverterWindowTest)
+#include "tst_converter_window.moc"
