@@ -1,5 +1,6 @@
-"""Feeds the headless converter enormous commands and reports, for each, the wall time
-and the peak resident memory (from /usr/bin/time -v) against the size of the input.
+"""Feeds the headless converter enormous commands and reports, for each, the processor
+time (user and system, which a busy machine disturbs less than the wall clock) and the
+peak resident memory (both from /usr/bin/time -v) against the size of the input.
 
     /usr/bin/python3 bench/enormous_inputs.py build/release/bin/compose-converter-cli [--quick]
 
@@ -12,7 +13,6 @@ import re
 import subprocess
 import sys
 import tempfile
-import time
 
 MB = 1 << 20
 
@@ -50,14 +50,16 @@ def measure(cli: str, data: bytes) -> tuple[float, int]:
         f.write(data)
         f.flush()
         with open(f.name, "rb") as stdin:
-            start = time.perf_counter()
             result = subprocess.run(["/usr/bin/time", "-v", cli], stdin=stdin, stdout=subprocess.DEVNULL,
                                     stderr=subprocess.PIPE, check=False)
-            elapsed = time.perf_counter() - start
     if result.returncode != 0:
         raise SystemExit(f"the converter failed: {result.stderr.decode(errors='replace')[-500:]}")
-    peak_kb = int(re.search(rb"Maximum resident set size \(kbytes\): (\d+)", result.stderr).group(1))
-    return elapsed, peak_kb * 1024
+
+    def field(name: bytes) -> float:
+        return float(re.search(re.escape(name) + rb": ([\d.]+)", result.stderr).group(1))
+
+    cpu = field(b"User time (seconds)") + field(b"System time (seconds)")
+    return cpu, int(field(b"Maximum resident set size (kbytes)")) * 1024
 
 
 def main() -> int:
@@ -70,18 +72,18 @@ def main() -> int:
         ("100 MB command, distinct options", distinct_options(100 * MB // scale)),
         ("one 50 MB token", single_token(50 * MB // scale)),
     ]
-    print(f"{'input':<40} {'size':>10} {'time':>8} {'peak RSS':>10} {'RSS/input':>9}")
+    print(f"{'input':<40} {'size':>10} {'cpu':>8} {'peak RSS':>10} {'RSS/input':>9}")
     for name, data in cases:
         elapsed, peak = measure(cli, data)
         print(f"{name:<40} {len(data) / MB:>8.1f}MB {elapsed:>7.2f}s {peak / MB:>8.1f}MB {peak / len(data):>9.2f}")
 
     print()
-    print(f"{'input':<40} {'count':>10} {'time':>8} {'count/4':>10} {'ratio':>9}")
+    print(f"{'input':<40} {'count':>10} {'cpu':>8} {'count/4':>10} {'ratio':>9}")
     for name, make in (("distinct --log-opt keys", log_keys), ("identical -p options", repeated_ports)):
         count = 100_000 // scale
         small, _ = measure(cli, make(count // 4))
         whole, _ = measure(cli, make(count))
-        print(f"{name:<40} {count:>10} {whole:>7.2f}s {small:>9.2f}s {whole / small:>9.2f}")
+        print(f"{name:<40} {count:>10} {whole:>7.2f}s {small:>9.2f}s {(whole / small if small else float('nan')):>9.2f}")
     return 0
 
 
