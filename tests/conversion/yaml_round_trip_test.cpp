@@ -184,3 +184,49 @@ TEST(YamlRoundTrip, InjectedStructureStaysInsideOneValue)
 }
 
 } // namespace
+
+namespace {
+
+// Every character the program counts as white space separates words, wherever it stands.
+TEST(HostileInput, EveryWhiteSpaceCharacterSeparatesWords)
+{
+    const char* white_space[] = {"\t",           "\n",           "\v",           "\f",           "\r",
+                                 "\x1C",         "\x1D",         "\x1E",         "\x1F",         " ",
+                                 "\xC2\x85",     "\xC2\xA0",     "\xE1\x9A\x80", "\xE2\x80\x80", "\xE2\x80\x85",
+                                 "\xE2\x80\x8A", "\xE2\x80\xA8", "\xE2\x80\xA9", "\xE2\x80\xAF", "\xE2\x81\x9F",
+                                 "\xE3\x80\x80"};
+    for (const std::string ws : white_space) {
+        SCOPED_TRACE(testing::PrintToString(ws));
+        const std::string command = "docker" + ws + "run" + ws + "-p" + ws + "1:1" + ws + "img" + ws;
+        const auto loaded = load_compose(conversion::parse_docker_run(command));
+        ASSERT_TRUE(loaded.compose) << loaded.error;
+        EXPECT_EQ(loaded.compose->image.text, "img");
+        ASSERT_EQ(loaded.compose->ports.size(), 1U);
+        EXPECT_EQ(loaded.compose->ports[0].text, "1:1");
+    }
+}
+
+// Characters that are not white space stay in their value, however odd, and come back
+// out of the file unchanged.
+TEST(HostileInput, OddCharactersStayInTheirValue)
+{
+    const std::string values[] = {
+        std::string("a\0b", 3), // NUL
+        "\x01\x02\x7F",         // other controls
+        "\xE2\x80\xAE"
+        "evil:/x",           // right-to-left override
+        "e\xCC\x81\xCC\xA7", // combining marks
+        "\xEF\xBB\xBF"
+        "mid-text BOM",            // a byte-order mark that is not at the start
+        "\xF0\x9F\x90\xB3:/whale", // outside the BMP
+    };
+    for (const std::string& value : values) {
+        SCOPED_TRACE(testing::PrintToString(value));
+        const auto loaded = load_compose(conversion::parse_docker_run("docker run -v '" + value + "' img"));
+        ASSERT_TRUE(loaded.compose) << loaded.error;
+        ASSERT_EQ(loaded.compose->volumes.size(), 1U);
+        EXPECT_EQ(loaded.compose->volumes[0].text, value);
+    }
+}
+
+} // namespace
