@@ -21,28 +21,32 @@ set(CONVERTER_SCREENSHOT_URL "${CONVERTER_HOMEPAGE_URL}/docs/screenshot.png" CAC
 set(packaging_source ${PROJECT_SOURCE_DIR}/packaging)
 set(packaging_binary ${PROJECT_BINARY_DIR}/packaging)
 
-install(FILES ${PROJECT_SOURCE_DIR}/LICENSE
-    DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/compose-converter
-    RENAME copyright)
+set(doc_dir ${CMAKE_INSTALL_DATAROOTDIR}/doc/compose-converter)
+install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION ${doc_dir} RENAME copyright)
 
 if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
-    # Manual pages, gzipped as Debian keeps them (-n: no name or time stamp inside).
+    # Manual pages and the changelog, gzipped as Debian keeps them (-n: no name or time
+    # stamp inside, so the package is the same from one build to the next).
+    function(add_gzipped_copy source archive)
+        add_custom_command(OUTPUT ${archive}
+            COMMAND gzip -9n < ${source} > ${archive}
+            DEPENDS ${source})
+        set_property(TARGET gzipped_files APPEND PROPERTY SOURCES ${archive})
+    endfunction()
+    add_custom_target(gzipped_files ALL)
+
+    add_gzipped_copy(${packaging_source}/changelog ${packaging_binary}/changelog.gz)
+    install(FILES ${packaging_binary}/changelog.gz DESTINATION ${doc_dir})
+
     set(man_pages compose-converter-cli)
     if(TARGET compose-converter)
         list(APPEND man_pages compose-converter)
     endif()
-    set(man_page_archives "")
     foreach(page IN LISTS man_pages)
         configure_file(${packaging_source}/${page}.1.in ${packaging_binary}/${page}.1 @ONLY)
-        add_custom_command(OUTPUT ${packaging_binary}/${page}.1.gz
-            COMMAND gzip -9nkf ${page}.1
-            DEPENDS ${packaging_binary}/${page}.1
-            WORKING_DIRECTORY ${packaging_binary}
-            VERBATIM)
-        list(APPEND man_page_archives ${packaging_binary}/${page}.1.gz)
+        add_gzipped_copy(${packaging_binary}/${page}.1 ${packaging_binary}/${page}.1.gz)
+        install(FILES ${packaging_binary}/${page}.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
     endforeach()
-    add_custom_target(man_pages ALL DEPENDS ${man_page_archives})
-    install(FILES ${man_page_archives} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
     if(TARGET compose-converter)
         configure_file(${packaging_source}/compose-converter.desktop.in
@@ -66,7 +70,8 @@ if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
     endif()
 endif()
 
-# One package holds both programs. The libraries they link come from dpkg-shlibdeps; the
+# One package holds both programs. We make it ourselves from our own source, so its version
+# is the program's version with no Debian revision, and packaging/changelog is its changelog. The libraries they link come from dpkg-shlibdeps; the
 # window also needs Qt's platform plugins (which libqt6gui6 only recommends) and looks best
 # with metric-compatible Arial and Consolas and with colour emoji.
 set(CPACK_PACKAGE_NAME compose-converter)
@@ -75,8 +80,12 @@ set(CPACK_PACKAGE_CONTACT "Docker Compose Converter developers <maintainers@exam
     "Maintainer of the package")
 set(CPACK_PACKAGE_HOMEPAGE_URL ${CONVERTER_HOMEPAGE_URL})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "turn a docker run command line into a Docker Compose file")
-set(CPACK_PACKAGE_DESCRIPTION
-    "A desktop window and a command-line converter that read one docker run command line and write the Docker Compose file for it (image, published ports, volumes, restart policy and log options) with short setup instructions in Bulgarian. Nothing leaves the computer: no network, no files, no Docker.")
+string(CONCAT CPACK_PACKAGE_DESCRIPTION
+    "A desktop window and a command-line converter that read one docker run\n"
+    "command line and write the Docker Compose file for it (image, published\n"
+    "ports, volumes, restart policy and log options), with short setup\n"
+    "instructions in Bulgarian. Nothing leaves the computer: no network\n"
+    "connection, no files, no Docker command.")
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_PACKAGE_CHECKSUM SHA256)
@@ -87,7 +96,6 @@ else()
     set(CPACK_GENERATOR ZIP)
 endif()
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)

@@ -32,7 +32,7 @@ dpkg-deb -x "$deb" "$root" || { echo "FAIL: dpkg-deb cannot unpack $deb"; exit 1
 # platform plugins and the fonts.
 field() { dpkg-deb -f "$deb" "$1"; }
 [[ $(field Package) == compose-converter ]] || fail "Package is '$(field Package)'"
-[[ $(field Version) == "$version"-* ]] || fail "Version '$(field Version)' does not start with $version"
+[[ $(field Version) == "$version" ]] || fail "Version is '$(field Version)', not $version"
 depends=$(field Depends) recommends=$(field Recommends)
 for needed in 'libc6 (' 'libstdc++6 (' 'libqt6widgets6 (' 'libqt6gui6 (' 'libqt6core6 (' qt6-qpa-plugins; do
     [[ $depends == *"$needed"* ]] || fail "Depends lacks '$needed': $depends"
@@ -48,6 +48,7 @@ expected=$(sort <<LIST
 ./usr/bin/compose-converter
 ./usr/bin/compose-converter-cli
 ./usr/share/applications/$app_id.desktop
+./usr/share/doc/compose-converter/changelog.gz
 ./usr/share/doc/compose-converter/copyright
 ./usr/share/icons/hicolor/128x128/apps/$app_id.png
 ./usr/share/icons/hicolor/16x16/apps/$app_id.png
@@ -83,6 +84,8 @@ grep -q "<release version=\"$version\"" "$root/usr/share/metainfo/$app_id.metain
     || fail "metainfo has no release $version"
 zcat "$root/usr/share/man/man1/compose-converter-cli.1.gz" | grep -q "compose-converter-cli $version" \
     || fail "the manual page does not carry version $version"
+zcat "$root/usr/share/doc/compose-converter/changelog.gz" | head -n 1 | grep -q "^compose-converter ($version) " \
+    || fail "the changelog's latest entry is not $version"
 
 # The packaged CLI on the worked example: the whole compose file, byte for byte.
 cli=$root/usr/bin/compose-converter-cli
