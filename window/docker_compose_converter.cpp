@@ -25,12 +25,16 @@ namespace {
 
 const QColor window_colour{0xf0, 0xf0, 0xf0}; // "#f0f0f0"
 
-// The window was drawn for Windows fonts. Elsewhere Arial falls back to Liberation Sans,
-// which has the same metrics; Consolas has no metric twin, so its style hint lets the
+// The window was drawn for Windows fonts. Where Arial is missing, Liberation Sans takes
+// its place with the same metrics; Consolas has no metric twin, so its style hint lets the
 // font matcher pick the system's monospace font.
-QFont arial(int point_size, QFont::Weight weight = QFont::Normal)
+void register_font_fallbacks()
 {
     QFont::insertSubstitution(QStringLiteral("Arial"), QStringLiteral("Liberation Sans"));
+}
+
+QFont arial(int point_size, QFont::Weight weight = QFont::Normal)
+{
     QFont font(QStringLiteral("Arial"), point_size, weight);
     font.setStyleHint(QFont::SansSerif);
     return font;
@@ -182,6 +186,7 @@ DockerComposeConverter::DockerComposeConverter(QWidget* master_) : master(master
     master->setWindowTitle(QStringLiteral("Docker Run → Docker Compose Конвертор"));
     master->resize(700, 850);
     paint_background(master, window_colour);
+    register_font_fallbacks();
     create_widgets();
 }
 
