@@ -174,9 +174,9 @@ void replace_content(QPlainTextEdit* field, const QString& text)
 // The clipboard actions have no box of their own for a failure (in practice only running
 // out of memory); like a toolkit reporting a failed callback, they note it on stderr and
 // the window stays usable.
-void report_failed_action(const char* action, const std::exception& error)
+void report_failed_action(const char* action, const char* failure)
 {
-    qWarning("%s: %s", action, error.what());
+    qWarning("%s: %s", action, failure);
 }
 
 } // namespace
@@ -247,7 +247,9 @@ void DockerComposeConverter::paste_input()
         }
         replace_content(input_text, data->text());
     } catch (const std::exception& error) {
-        report_failed_action("Поставянето не успя", error);
+        report_failed_action("Поставянето не успя", error.what());
+    } catch (...) {
+        report_failed_action("Поставянето не успя", "неочаквана грешка");
     }
 }
 
@@ -275,7 +277,9 @@ void DockerComposeConverter::copy_field(QPlainTextEdit* field, const QString& co
         QGuiApplication::clipboard()->setText(text);
         QMessageBox::information(master, QStringLiteral("Копиране"), copied_message);
     } catch (const std::exception& error) {
-        report_failed_action("Копирането не успя", error);
+        report_failed_action("Копирането не успя", error.what());
+    } catch (...) {
+        report_failed_action("Копирането не успя", "неочаквана грешка");
     }
 }
 

@@ -20,7 +20,6 @@
 #include <QTextBlock>
 #include <QTextLayout>
 #include <memory>
-#include <optional>
 
 namespace {
 
@@ -255,6 +254,7 @@ private Q_SLOTS:
         const QString earlier_clipboard = QStringLiteral("on the clipboard before");
         clipboard()->setText(earlier_clipboard);
         subject->field(field)->insertPlainText(content);
+        const QString field_before = subject->field(field)->document()->toRawText();
 
         subject->click(button);
 
@@ -271,7 +271,7 @@ private Q_SLOTS:
             QCOMPARE(box.icon, QMessageBox::Information);
             QCOMPARE(clipboard()->text(), copied);
         }
-        QCOMPARE(subject->field(field)->toPlainText(), subject->field(field)->toPlainText());
+        QCOMPARE(subject->field(field)->document()->toRawText(), field_before);
     }
 
     // What is copied is what the field holds when the button is pressed, not the last
