@@ -1,0 +1,23 @@
+// Writes one of the benchmarks' command texts to standard output, for the scripts that
+// feed a big command to the CLI:
+//   bench-command BYTES [distinct|repeated]
+
+#include "command_text.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+int main(int argc, char* argv[])
+{
+    if (argc < 2 || argc > 3) {
+        std::fputs("usage: bench-command BYTES [distinct|repeated]\n", stderr);
+        return 2;
+    }
+    const auto bytes = static_cast<std::size_t>(std::strtoull(argv[1], nullptr, 10));
+    const bool repeated = argc == 3 && std::string_view(argv[2]) == "repeated";
+    const std::string text =
+        bench::realistic_command(bytes, repeated ? bench::Values::Repeated : bench::Values::Distinct);
+    return std::fwrite(text.data(), 1, text.size(), stdout) == text.size() ? 0 : 1;
+}

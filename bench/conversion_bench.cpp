@@ -1,0 +1,132 @@
+// Throughput of the conversion next to its floor, and how it scales with the number of
+// options. Run through scripts/bench, which asks for repetitions in random interleaving
+// and reports medians.
+
+#include "command_text.h"
+#include "converter.h"
+#include "token_floor.h"
+
+#include <benchmark/benchmark.h>
+#include <chrono>
+#include <exception>
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+struct Size
+{
+    const char* name;
+    std::size_t bytes;
+};
+
+constexpr Size sizes[] = {
+    {"1KB", std::size_t{1} << 10}, {"1MB", std::size_t{1} << 20}, {"64MB", std::size_t{64} << 20}};
+
+// Built once per text and kept: the 64 MB texts take a while to make.
+const std::string& text_for(bench::Values values, std::size_t bytes)
+{
+    static std::map<std::pair<bench::Values, std::size_t>, std::string> texts;
+    auto [it, inserted] = texts.try_emplace({values, bytes});
+    if (inserted) {
+        it->second = bench::realistic_command(bytes, values);
+    }
+    return it->second;
+}
+
+void floor_split(benchmark::State& state, const std::string& text)
+{
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        bench::TokenCount count = bench::split_at_white_space(text);
+        benchmark::DoNotOptimize(count);
+        state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size()));
+}
+
+// What the Convert action asks of the library: the compose text, then the instructions
+// around it. The copy of the input is made outside the clock, as a caller that owns its
+// buffer moves it in.
+void convert(benchmark::State& state, const std::string& text)
+{
+    for (auto _ : state) {
+        std::string input = text;
+        const auto start = Clock::now();
+        try {
+            std::string compose = conversion::parse_docker_run(std::move(input));
+            std::string instructions = conversion::generate_instructions(compose);
+            benchmark::DoNotOptimize(compose.data());
+            benchmark::DoNotOptimize(instructions.data());
+        } catch (const std::exception& error) {
+            state.SkipWithError(error.what());
+            break;
+        }
+        state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size()));
+}
+
+void register_throughput()
+{
+    for (const auto values : {bench::Values::Distinct, bench::Values::Repeated}) {
+        const std::string variant = values == bench::Values::Distinct ? "distinct" : "repeated";
+        for (const Size& size : sizes) {
+            const auto unit = size.bytes >= (std::size_t{1} << 20) ? benchmark::kMillisecond : benchmark::kMicrosecond;
+            const std::string suffix = "/" + variant + "/" + size.name;
+            benchmark::RegisterBenchmark(
+                ("floor" + suffix).c_str(),
+                [=](benchmark::State& state) { floor_split(state, text_for(values, size.bytes)); })
+                ->UseManualTime()
+                ->Unit(unit);
+            benchmark::RegisterBenchmark(("conversion" + suffix).c_str(),
+                                         [=](benchmark::State& state) { convert(state, text_for(values, size.bytes)); })
+                ->UseManualTime()
+                ->Unit(unit);
+        }
+    }
+}
+
+// The same kind of option 10,000 and 100,000 times: a linear conversion takes ten times as
+// long for the second (scripts/bench compares the time per option).
+void register_scaling()
+{
+    struct Shape
+    {
+        const char* name;
+        std::string (*make)(std::size_t);
+    };
+    const Shape shapes[] = {
+        {"log_opt_distinct_keys", [](std::size_t n) { return bench::log_option_command(n); }},
+        {"publish_repeated", [](std::size_t n) { return bench::port_command(n, bench::Values::Repeated); }},
+        {"publish_distinct", [](std::size_t n) { return bench::port_command(n, bench::Values::Distinct); }},
+    };
+    for (const Shape& shape : shapes) {
+        for (const std::size_t count : {std::size_t{10'000}, std::size_t{100'000}}) {
+            const std::string name = std::string("scaling/") + shape.name + "/" + std::to_string(count);
+            auto text = std::make_shared<const std::string>(shape.make(count));
+            benchmark::RegisterBenchmark(name.c_str(), [text](benchmark::State& state) { convert(state, *text); })
+                ->UseManualTime()
+                ->Unit(benchmark::kMillisecond);
+        }
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    register_throughput();
+    register_scaling();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+        return 1;
+    }
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
