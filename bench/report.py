@@ -13,6 +13,8 @@ import os
 import statistics
 import sys
 
+FAILURES = []  # benchmarks that reported an error instead of a time
+
 UNIT_SECONDS = {"ns": 1e-9, "us": 1e-6, "ms": 1e-3, "s": 1.0}
 MiB = 1 << 20
 
@@ -26,6 +28,9 @@ def benchmark_medians(path):
     medians, singles = {}, {}
     for b in data["benchmarks"]:
         name = b.get("run_name", b["name"]).removesuffix("/manual_time")
+        if b.get("error_occurred"):
+            FAILURES.append(f"{name}: {b.get('error_message', 'failed')}")
+            continue
         seconds = b["real_time"] * UNIT_SECONDS[b["time_unit"]]
         if b.get("run_type") == "aggregate":
             if b.get("aggregate_name") == "median":
@@ -149,6 +154,10 @@ def main():
     startup_rows(table, load(os.path.join(results, "startup.json")))
     table.print()
     print()
+    for failure in FAILURES:
+        print(f"FAILED {failure}")
+    if FAILURES:
+        sys.exit(1)
     if quick:
         print("Quick mode: every benchmark ran once; these figures are not measurements.")
     else:
