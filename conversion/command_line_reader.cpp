@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 
 namespace conversion {
 
@@ -83,21 +84,39 @@ constexpr std::string_view byte_order_mark = "\xEF\xBB\xBF";
 
 void remove_line_continuations(std::string& text)
 {
-    // One pass with a read and a write position; the text only shrinks.
+    // One pass with a read and a write position; the text only shrinks. Text between line
+    // breaks moves as a whole, and only once something before it has been removed.
+    const std::size_t size = text.size();
+    char* const data = text.data();
+    const auto find = [&](char c, std::size_t from) {
+        const void* found = std::memchr(data + from, c, size - from);
+        return found == nullptr ? size : static_cast<std::size_t>(static_cast<const char*>(found) - data);
+    };
+    std::size_t next_lf = find('\n', 0); // the next '\n' at or after `in`, or size
+    std::size_t next_cr = find('\r', 0); // likewise for '\r'
+
     std::size_t out = 0;
     std::size_t in = 0;
-    const std::size_t size = text.size();
     while (in < size) {
-        const char c = text[in];
-        if (c != '\n' && c != '\r') {
-            text[out++] = c;
-            ++in;
-            continue;
+        if (next_lf < in) {
+            next_lf = find('\n', in);
         }
-        const std::size_t break_length = (c == '\r' && in + 1 < size && text[in + 1] == '\n') ? 2 : 1;
+        if (next_cr < in) {
+            next_cr = find('\r', in);
+        }
+        const std::size_t line_break = std::min(next_lf, next_cr);
+        if (out != in) {
+            std::memmove(data + out, data + in, line_break - in);
+        }
+        out += line_break - in;
+        in = line_break;
+        if (in == size) {
+            break;
+        }
+        const std::size_t break_length = (data[in] == '\r' && in + 1 < size && data[in + 1] == '\n') ? 2 : 1;
         if (!drop_trailing_mark(text, out)) {
             for (std::size_t i = 0; i < break_length; ++i) {
-                text[out++] = text[in + i];
+                data[out++] = data[in + i];
             }
         }
         in += break_length;
@@ -195,7 +214,7 @@ bool CommandLineReader::read_double_quoted(std::string& word)
     return true;
 }
 
-bool CommandLineReader::next(std::string& word)
+bool CommandLineReader::next(std::string_view& word)
 {
     for (;;) {
         skip_white_space();
@@ -207,8 +226,22 @@ bool CommandLineReader::next(std::string& word)
             continue;
         }
 
-        word.clear();
-        bool as_written = true; // no quote, escape or replaced byte changed the word
+        // A word that stands in the text as it reads is handed out as a view into the text;
+        // only a word that quotes, escapes or replaced bytes change is built in buffer_.
+        const std::size_t start = pos_;
+        bool built = false;
+        const auto build = [&] {
+            if (!built) {
+                buffer_.assign(text_.substr(start, pos_ - start));
+                built = true;
+            }
+        };
+        const auto keep = [&](std::string_view piece) {
+            if (built) {
+                buffer_.append(piece);
+            }
+        };
+
         while (pos_ < text_.size()) {
             const char c = text_[pos_];
             const ByteClass byte_class = class_of(c);
@@ -220,28 +253,27 @@ bool CommandLineReader::next(std::string& word)
                 while (end < text_.size() && class_of(text_[end]) == ByteClass::Ordinary) {
                     ++end;
                 }
-                word.append(text_.substr(pos_, end - pos_));
+                keep(text_.substr(pos_, end - pos_));
                 pos_ = end;
                 continue;
             }
             if (byte_class == ByteClass::NonAscii) {
                 const utf8::Decoded d = utf8::decode(text_, pos_);
                 if (!d.valid) {
-                    utf8::append(word, utf8::replacement_character);
-                    as_written = false;
+                    build();
+                    utf8::append(buffer_, utf8::replacement_character);
                 } else if (is_white_space(d.code_point)) {
                     break;
                 } else {
-                    word.append(text_.substr(pos_, d.length));
+                    keep(text_.substr(pos_, d.length));
                 }
                 pos_ += d.length;
                 continue;
             }
             if (c == '\'' || c == '"') {
-                if (c == '\'' ? read_single_quoted(word) : read_double_quoted(word)) {
-                    as_written = false;
-                } else {
-                    word.push_back(c);
+                build();
+                if (!(c == '\'' ? read_single_quoted(buffer_) : read_double_quoted(buffer_))) {
+                    buffer_.push_back(c); // no closing partner: an ordinary character
                     ++pos_;
                 }
                 continue;
@@ -250,17 +282,18 @@ bool CommandLineReader::next(std::string& word)
             if (pos_ + 1 < text_.size()) {
                 const utf8::Decoded d = utf8::decode(text_, pos_ + 1);
                 if (d.valid && (d.code_point == '\'' || d.code_point == '"' || is_white_space(d.code_point))) {
-                    word.append(text_.substr(pos_ + 1, d.length));
+                    build();
+                    buffer_.append(text_.substr(pos_ + 1, d.length));
                     pos_ += 1 + d.length;
-                    as_written = false;
                     continue;
                 }
             }
-            word.push_back('\\');
+            keep("\\");
             ++pos_;
         }
 
-        const bool backtick_comment = as_written && word.size() >= 3 && word.starts_with("`#") && word.ends_with('`');
+        word = built ? std::string_view(buffer_) : text_.substr(start, pos_ - start);
+        const bool backtick_comment = !built && word.size() >= 3 && word.starts_with("`#") && word.ends_with('`');
         if (!backtick_comment) {
             return true;
         }

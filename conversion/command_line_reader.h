@@ -29,8 +29,10 @@ class CommandLineReader
 public:
     explicit CommandLineReader(std::string_view text) noexcept;
 
-    // Reads the next word into `word`, replacing its content; false at the end of the text.
-    bool next(std::string& word);
+    // Reads the next word; false at the end of the text. The view is valid until the next
+    // call: it points into the text, or into the reader's own buffer for a word that
+    // quotes or escapes changed.
+    bool next(std::string_view& word);
 
 private:
     void skip_white_space() noexcept;
@@ -40,6 +42,7 @@ private:
 
     std::string_view text_;
     std::size_t pos_ = 0;
+    std::string buffer_;
     // Positions from which a quote is known to have no closing partner, so that a text
     // full of unmatched quotes is not searched again and again.
     std::size_t single_quote_unclosed_from_ = std::string_view::npos;

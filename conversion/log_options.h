@@ -1,8 +1,9 @@
 #pragma once
 
+#include "text_index.h"
+
 #include <cstddef>
 #include <string>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -18,15 +19,15 @@ public:
 
     void set(std::string key, std::string value);
 
-    bool empty() const noexcept { return entries_.empty(); }
-    std::size_t size() const noexcept { return entries_.size(); }
-    const std::vector<Entry>& entries() const noexcept { return entries_; }
+    [[nodiscard]] bool empty() const noexcept { return entries_.empty(); }
+    [[nodiscard]] std::size_t size() const noexcept { return entries_.size(); }
+    [[nodiscard]] const std::vector<Entry>& entries() const noexcept { return entries_; }
 
     friend bool operator==(const LogOptions& a, const LogOptions& b) { return a.entries_ == b.entries_; }
 
 private:
     std::vector<Entry> entries_;
-    std::unordered_map<std::string, std::size_t> position_; // key -> index into entries_
+    TextIndex index_; // key -> position in entries_
 };
 
 } // namespace conversion

@@ -3,6 +3,7 @@
 #include "command_line_reader.h"
 #include "conversion_error.h"
 #include "run_options.h"
+#include "text_index.h"
 
 #include <algorithm>
 #include <functional>
@@ -30,60 +31,24 @@ bool equals_ignoring_case(std::string_view word, std::string_view lower_ascii) n
     return true;
 }
 
-// Appends to a list only the texts it does not hold yet. An open-addressing table of
-// positions in the list, each with its text's hash, finds a repeat without storing any
-// text twice and without an allocation per entry.
+// Appends to a list only the texts it does not hold yet.
 class UniqueAppender
 {
 public:
     explicit UniqueAppender(std::vector<std::string>& list) : list_(list) {}
 
-    void append(std::string value)
+    void append(std::string_view value)
     {
-        if ((list_.size() + 1) * 2 > slots_.size()) {
-            grow();
+        const std::size_t position =
+            index_.find_or_add(value, list_.size(), [this](std::size_t i) -> const std::string& { return list_[i]; });
+        if (position == list_.size()) {
+            list_.emplace_back(value);
         }
-        const std::size_t hash = std::hash<std::string_view>{}(value);
-        const std::size_t mask = slots_.size() - 1;
-        std::size_t i = hash & mask;
-        for (; slots_[i].index != empty; i = (i + 1) & mask) {
-            if (slots_[i].hash == hash && list_[slots_[i].index] == value) {
-                return;
-            }
-        }
-        slots_[i] = {hash, list_.size()};
-        list_.push_back(std::move(value));
     }
 
 private:
-    static constexpr std::size_t empty = static_cast<std::size_t>(-1);
-
-    struct Slot
-    {
-        std::size_t hash = 0;
-        std::size_t index = empty;
-    };
-
-    // Doubles the table (a power of two, at most half full), placing every entry anew.
-    void grow()
-    {
-        std::vector<Slot> slots(std::max<std::size_t>(16, slots_.size() * 2));
-        const std::size_t mask = slots.size() - 1;
-        for (const Slot& slot : slots_) {
-            if (slot.index == empty) {
-                continue;
-            }
-            std::size_t i = slot.hash & mask;
-            while (slots[i].index != empty) {
-                i = (i + 1) & mask;
-            }
-            slots[i] = slot;
-        }
-        slots_ = std::move(slots);
-    }
-
     std::vector<std::string>& list_;
-    std::vector<Slot> slots_;
+    TextIndex index_;
 };
 
 // What an option's value is used for.
@@ -132,7 +97,7 @@ public:
     [[nodiscard]] bool has_image() const noexcept { return image_found_; }
     RunParameters take() { return std::move(params_); }
 
-    void read(std::string& word)
+    void read(std::string_view word)
     {
         if (image_found_) {
             return;
@@ -141,9 +106,9 @@ public:
         if (pending_) {
             const Target target = *pending_;
             pending_.reset();
-            use(target, std::move(word));
+            use(target, word);
         } else if (!is_option) {
-            set_image(std::move(word));
+            set_image(word);
         } else if (word == "--") {
             after_double_dash_ = true;
         } else if (word.starts_with("--")) {
@@ -163,7 +128,7 @@ private:
             return; // a flag; a value joined with '=' belongs to it
         }
         if (equals != std::string_view::npos) {
-            use(target_of_long(name), std::string(option.substr(equals + 1)));
+            use(target_of_long(name), option.substr(equals + 1));
         } else {
             pending_ = target_of_long(name);
         }
@@ -186,29 +151,29 @@ private:
                 if (rest.front() == '=') {
                     rest.remove_prefix(1);
                 }
-                use(target_of_short(letter), std::string(rest));
+                use(target_of_short(letter), rest);
             }
             return;
         }
     }
 
-    void use(Target target, std::string value)
+    void use(Target target, std::string_view value)
     {
         switch (target) {
         case Target::Port:
-            ports_.append(std::move(value));
+            ports_.append(value);
             break;
         case Target::Volume:
-            volumes_.append(std::move(value));
+            volumes_.append(value);
             break;
         case Target::Restart:
-            params_.restart = std::move(value);
+            params_.restart = value;
             break;
         case Target::LogOption: {
             // Split at the first '=' only: a value may hold more (splunk-url=https://h/?a=b).
             const std::size_t equals = value.find('=');
-            if (equals != std::string::npos) {
-                params_.log_options.set(value.substr(0, equals), value.substr(equals + 1));
+            if (equals != std::string_view::npos) {
+                params_.log_options.set(std::string(value.substr(0, equals)), std::string(value.substr(equals + 1)));
             }
             break;
         }
@@ -217,9 +182,9 @@ private:
         }
     }
 
-    void set_image(std::string word)
+    void set_image(std::string_view word)
     {
-        params_.image = std::move(word);
+        params_.image = word;
         image_found_ = true;
     }
 
@@ -263,7 +228,7 @@ RunParameters read_run_command(std::string text)
     auto arguments = std::make_unique<ArgumentReader>();
     CommandWords command_words;
     bool command_found = false;
-    std::string word;
+    std::string_view word;
     while (words.next(word)) {
         if (!command_found && command_words.completes_with(word)) {
             command_found = true;

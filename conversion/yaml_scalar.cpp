@@ -130,6 +130,14 @@ bool needs_double_quotes(std::string_view text) noexcept
 {
     std::size_t pos = 0;
     while (pos < text.size()) {
+        const auto byte = static_cast<unsigned char>(text[pos]);
+        if (byte < 0x80U) { // most values are ASCII: no decoding needed
+            if (byte < 0x20U || byte == 0x7FU) {
+                return true;
+            }
+            ++pos;
+            continue;
+        }
         const utf8::Decoded d = utf8::decode(text, pos);
         if (!d.valid || needs_escape(d.code_point)) {
             return true;

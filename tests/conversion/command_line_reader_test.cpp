@@ -11,9 +11,9 @@ std::vector<std::string> words_of(std::string text)
     conversion::remove_line_continuations(text);
     conversion::CommandLineReader reader(text);
     std::vector<std::string> words;
-    std::string word;
+    std::string_view word;
     while (reader.next(word)) {
-        words.push_back(word);
+        words.emplace_back(word);
     }
     return words;
 }

@@ -19,12 +19,21 @@ const std::regex
 
 bool matches(const std::regex& pattern, const std::string& text)
 {
-    // std::regex walks recursively and would overflow the stack on a long text; a long
-    // text counts as matching when it holds only characters that numbers are made of.
-    if (text.size() > 2048) {
-        return text.find_first_not_of("0123456789abcdefABCDEFxXoO.+-_") == std::string::npos;
+    // std::regex walks recursively and would overflow the stack on a long text. Every
+    // pattern here accepts a run of digits wherever it accepts one digit, so a long text is
+    // matched with each run of digits shortened to one.
+    if (text.size() <= 2048) {
+        return std::regex_match(text, pattern);
     }
-    return std::regex_match(text, pattern);
+    std::string shortened;
+    for (const char c : text) {
+        const bool digit = c >= '0' && c <= '9';
+        if (!digit || shortened.empty() || shortened.back() != '0') {
+            shortened.push_back(digit ? '0' : c);
+        }
+    }
+    return shortened.size() <= 2048 ? std::regex_match(shortened, pattern)
+                                    : shortened.find_first_not_of("0abcdefABCDEFxXoO.+-_") == std::string::npos;
 }
 
 struct DocumentDeleter
