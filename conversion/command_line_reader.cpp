@@ -200,13 +200,16 @@ bool CommandLineReader::read_double_quoted(std::string& word)
         ++close;
     }
 
+    const std::string_view quoted = text_.substr(0, close);
     std::size_t run = pos_ + 1;
-    for (std::size_t i = run; i < close; ++i) {
-        if (text_[i] == '\\' && (text_[i + 1] == '"' || text_[i + 1] == '\\')) {
+    for (std::size_t i = quoted.find('\\', run); i != std::string_view::npos; i = quoted.find('\\', i)) {
+        if (text_[i + 1] == '"' || text_[i + 1] == '\\') {
             append_valid_utf8(word, text_.substr(run, i - run));
             word.push_back(text_[i + 1]);
+            run = i + 2;
+            i += 2;
+        } else {
             ++i;
-            run = i + 1;
         }
     }
     append_valid_utf8(word, text_.substr(run, close - run));

@@ -126,30 +126,51 @@ bool needs_escape(char32_t c) noexcept
     return c == 0x2028 || c == 0x2029 || c == 0xFEFF || c == 0xFFFE || c == 0xFFFF;
 }
 
-bool needs_double_quotes(std::string_view text) noexcept
+// What one pass over a value finds that decides its quoting.
+struct Scan
 {
+    bool needs_double_quotes = false; // a character that must be escaped, or '' (see below)
+    bool indicator_inside = false;    // ": " or " #", which end a plain scalar early
+};
+
+Scan scan(std::string_view text) noexcept
+{
+    Scan found;
+    char previous = '\0';
     std::size_t pos = 0;
     while (pos < text.size()) {
-        const auto byte = static_cast<unsigned char>(text[pos]);
-        if (byte < 0x80U) { // most values are ASCII: no decoding needed
-            if (byte < 0x20U || byte == 0x7FU) {
-                return true;
+        const char c = text[pos];
+        if (static_cast<unsigned char>(c) < 0x80U) { // most values are ASCII: no decoding needed
+            if (needs_escape(static_cast<unsigned char>(c))) {
+                found.needs_double_quotes = true;
+                return found;
             }
+            // Two apostrophes in a row would be four in a single-quoted scalar, which
+            // libfyaml 0.7 misreads ('a''''b' loads as a'''); double quotes hold them raw.
+            if (c == '\'' && previous == '\'') {
+                found.needs_double_quotes = true;
+                return found;
+            }
+            found.indicator_inside =
+                found.indicator_inside || (previous == ':' && c == ' ') || (previous == ' ' && c == '#');
+            previous = c;
             ++pos;
             continue;
         }
         const utf8::Decoded d = utf8::decode(text, pos);
         if (!d.valid || needs_escape(d.code_point)) {
-            return true;
+            found.needs_double_quotes = true;
+            return found;
         }
+        previous = '\0';
         pos += d.length;
     }
-    return false;
+    return found;
 }
 
-bool can_be_plain(std::string_view text, ScalarType type) noexcept
+bool can_be_plain(std::string_view text, ScalarType type, const Scan& found) noexcept
 {
-    if (text.empty()) {
+    if (text.empty() || found.indicator_inside) {
         return false;
     }
     if (type == ScalarType::TextOrInteger && is_plain_integer(text)) {
@@ -165,10 +186,7 @@ bool can_be_plain(std::string_view text, ScalarType type) noexcept
     if ((first == '-' || first == '?' || first == ':') && (text.size() == 1 || text[1] == ' ')) {
         return false;
     }
-    if (text.back() == ':' || text.back() == ' ') {
-        return false;
-    }
-    return text.find(": ") == std::string_view::npos && text.find(" #") == std::string_view::npos;
+    return text.back() != ':' && text.back() != ' ';
 }
 
 void append_single_quoted(std::string& out, std::string_view text)
@@ -264,11 +282,10 @@ void append_double_quoted(std::string& out, std::string_view text)
 
 void append_yaml_scalar(std::string& out, std::string_view value, ScalarType type)
 {
-    // Two apostrophes in a row would be four in a single-quoted scalar, which libfyaml 0.7
-    // misreads ('a''''b' loads as a'''); double quotes hold them raw for every loader.
-    if (needs_double_quotes(value) || value.find("''") != std::string_view::npos) {
+    const Scan found = scan(value);
+    if (found.needs_double_quotes) {
         append_double_quoted(out, value);
-    } else if (can_be_plain(value, type)) {
+    } else if (can_be_plain(value, type, found)) {
         out.append(value);
     } else {
         append_single_quoted(out, value);
