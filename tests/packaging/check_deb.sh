@@ -69,9 +69,8 @@ else
     fail "file list differs (< expected, > packaged):"
     diff <(echo "$expected") <(echo "$actual") | grep '^[<>]'
 fi
-if dpkg-deb -c "$deb" | awk '{ print $2 }' | grep -qv '^root/root$'; then
-    fail "files not owned by root"
-fi
+owners=$(dpkg-deb -c "$deb" | awk '{ print $2 }' | sort -u)
+[[ $owners == root/root ]] || fail "files owned by $(echo $owners)"
 
 # The menu entry points at what the package holds, and the metainfo at the menu entry.
 desktop=$root/usr/share/applications/$app_id.desktop
@@ -82,10 +81,12 @@ grep -q "<launchable type=\"desktop-id\">$app_id.desktop</launchable>" \
     "$root/usr/share/metainfo/$app_id.metainfo.xml" || fail "metainfo does not launch $app_id.desktop"
 grep -q "<release version=\"$version\"" "$root/usr/share/metainfo/$app_id.metainfo.xml" \
     || fail "metainfo has no release $version"
-zcat "$root/usr/share/man/man1/compose-converter-cli.1.gz" | grep -q "compose-converter-cli $version" \
-    || fail "the manual page does not carry version $version"
-zcat "$root/usr/share/doc/compose-converter/changelog.gz" | head -n 1 | grep -q "^compose-converter ($version) " \
-    || fail "the changelog's latest entry is not $version"
+# (Whole files into variables: grep -q at the end of a pipe can stop it early, and with
+# pipefail that would read as a failure.)
+man_page=$(zcat "$root/usr/share/man/man1/compose-converter-cli.1.gz")
+[[ $man_page == *"compose-converter-cli $version"* ]] || fail "the manual page does not carry version $version"
+changelog=$(zcat "$root/usr/share/doc/compose-converter/changelog.gz")
+[[ ${changelog%%$'\n'*} == "compose-converter ($version) "* ]] || fail "the changelog's latest entry is not $version"
 
 # The packaged CLI on the worked example: the whole compose file, byte for byte.
 cli=$root/usr/bin/compose-converter-cli
