@@ -184,6 +184,30 @@ private Q_SLOTS:
         QCOMPARE(instructions()->toPlainText(), instructions_for(compose));
     }
 
+    // A 10 MB command, as a paste of a generated script might bring: Paste and Convert
+    // finish, the window stays usable, and both results hold the whole conversion.
+    void enormous_command_pastes_and_converts()
+    {
+        QString command = QStringLiteral("docker run -d \\\n");
+        int n = 0;
+        while (command.size() < 10 * 1024 * 1024) {
+            command += QStringLiteral("  -p %1:80 -v /srv/data-%1:/data \\\n").arg(n++);
+        }
+        command += QStringLiteral("  nginx:1.25");
+        clipboard()->setText(command);
+
+        subject->click(QStringLiteral("paste_button"));
+        QCOMPARE(input()->document()->characterCount() - 1, command.size());
+        subject->click(QStringLiteral("convert_button"));
+
+        QVERIFY(boxes->boxes().isEmpty());
+        const QString compose = output()->toPlainText();
+        QVERIFY(compose.startsWith(QStringLiteral("version: '3.8'\n\nname: nginx\n")));
+        QVERIFY(compose.endsWith(QStringLiteral("      - /srv/data-%1:/data\n").arg(n - 1)));
+        QCOMPARE(compose.count(QStringLiteral("\n      - ")), 2 * n);
+        QCOMPARE(instructions()->document()->characterCount(), instructions_for(QString()).size() + compose.size() + 1);
+    }
+
     void successful_conversion_moves_neither_focus_nor_cursor()
     {
         subject->window()->activateWindow();
