@@ -5,7 +5,8 @@
 #
 # The version comes from project(); the texts below take it from there, so --version, the
 # package and the metainfo's release always agree. When the version moves, set the release
-# date here and add the release to the metainfo and to the changelog in docs/packaging.md.
+# date here and add the release to packaging/changelog (packaging.deb checks its version)
+# and to the README's changelog; docs/packaging.md lists the steps.
 
 set(CONVERTER_RELEASE_DATE "2026-12-15")
 
