@@ -133,37 +133,65 @@ struct Scan
     bool indicator_inside = false;    // ": " or " #", which end a plain scalar early
 };
 
+// Byte classes for the scan below: most bytes of most values are Plain and cost one look-up.
+enum class ScanClass : unsigned char { Plain, Escape, NonAscii, Apostrophe, Colon, Space, Hash };
+
+constexpr std::array<ScanClass, 256> make_scan_classes()
+{
+    std::array<ScanClass, 256> classes{};
+    for (std::size_t b = 0; b < 256; ++b) {
+        classes[b] = b >= 0x80 ? ScanClass::NonAscii : (b < 0x20 || b == 0x7F) ? ScanClass::Escape : ScanClass::Plain;
+    }
+    classes['\''] = ScanClass::Apostrophe;
+    classes[':'] = ScanClass::Colon;
+    classes[' '] = ScanClass::Space;
+    classes['#'] = ScanClass::Hash;
+    return classes;
+}
+
+constexpr std::array<ScanClass, 256> scan_classes = make_scan_classes();
+
 Scan scan(std::string_view text) noexcept
 {
     Scan found;
-    char previous = '\0';
+    ScanClass previous = ScanClass::Plain;
     std::size_t pos = 0;
     while (pos < text.size()) {
-        const char c = text[pos];
-        if (static_cast<unsigned char>(c) < 0x80U) { // most values are ASCII: no decoding needed
-            if (needs_escape(static_cast<unsigned char>(c))) {
-                found.needs_double_quotes = true;
-                return found;
-            }
-            // Two apostrophes in a row would be four in a single-quoted scalar, which
-            // libfyaml 0.7 misreads ('a''''b' loads as a'''); double quotes hold them raw.
-            if (c == '\'' && previous == '\'') {
-                found.needs_double_quotes = true;
-                return found;
-            }
-            found.indicator_inside =
-                found.indicator_inside || (previous == ':' && c == ' ') || (previous == ' ' && c == '#');
-            previous = c;
-            ++pos;
-            continue;
-        }
-        const utf8::Decoded d = utf8::decode(text, pos);
-        if (!d.valid || needs_escape(d.code_point)) {
+        const ScanClass current = scan_classes[static_cast<unsigned char>(text[pos])];
+        switch (current) {
+        case ScanClass::Plain:
+            break;
+        case ScanClass::Escape:
             found.needs_double_quotes = true;
             return found;
+        case ScanClass::NonAscii: {
+            const utf8::Decoded d = utf8::decode(text, pos);
+            if (!d.valid || needs_escape(d.code_point)) {
+                found.needs_double_quotes = true;
+                return found;
+            }
+            pos += d.length - 1;
+            break;
         }
-        previous = '\0';
-        pos += d.length;
+        case ScanClass::Apostrophe:
+            // Two apostrophes in a row would be four in a single-quoted scalar, which
+            // libfyaml 0.7 misreads ('a''''b' loads as a'''); double quotes hold them raw.
+            if (previous == ScanClass::Apostrophe) {
+                found.needs_double_quotes = true;
+                return found;
+            }
+            break;
+        case ScanClass::Space:
+            found.indicator_inside = found.indicator_inside || previous == ScanClass::Colon;
+            break;
+        case ScanClass::Hash:
+            found.indicator_inside = found.indicator_inside || previous == ScanClass::Space;
+            break;
+        case ScanClass::Colon:
+            break;
+        }
+        previous = current;
+        ++pos;
     }
     return found;
 }
