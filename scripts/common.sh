@@ -9,8 +9,10 @@ build_packages=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-qpa-plugins li
 window_packages=(fonts-liberation fonts-noto-color-emoji)
 # What the tests need on top: GoogleTest, a YAML 1.2 parser for the round-trip tests,
 # Compose's schema check in Python, and an X server and clipboard client for the X11 test.
+# The packaging tests validate the menu entry, metainfo and manual pages and build a .deb.
 test_packages=(libgtest-dev libfyaml-dev python3 python3-ruamel.yaml python3-jsonschema
-               xvfb xauth xclip xdotool)
+               xvfb xauth xclip xdotool
+               desktop-file-utils appstream groff-base dpkg-dev file)
 
 # Installs the named packages that dpkg does not know as installed, through sudo when not root.
 ensure_packages() {
