@@ -4,8 +4,8 @@ peak resident memory (both from /usr/bin/time -v) against the size of the input.
 
     /usr/bin/python3 bench/enormous_inputs.py build/release/bin/compose-converter-cli [--quick]
 
-The many-options inputs run at two sizes, a quarter and the whole; a linear conversion
-takes about four times as long for the whole, a quadratic one sixteen times.
+The many-options inputs run at 100,000 options and at four times that; a linear
+conversion takes about four times as long for the larger, a quadratic one sixteen times.
 """
 
 import os
@@ -78,12 +78,12 @@ def main() -> int:
         print(f"{name:<40} {len(data) / MB:>8.1f}MB {elapsed:>7.2f}s {peak / MB:>8.1f}MB {peak / len(data):>9.2f}")
 
     print()
-    print(f"{'input':<40} {'count':>10} {'cpu':>8} {'count/4':>10} {'ratio':>9}")
+    print(f"{'input':<40} {'count':>10} {'cpu':>8} {'count x4':>10} {'ratio':>9}")
     for name, make in (("distinct --log-opt keys", log_keys), ("identical -p options", repeated_ports)):
         count = 100_000 // scale
-        small, _ = measure(cli, make(count // 4))
-        whole, _ = measure(cli, make(count))
-        print(f"{name:<40} {count:>10} {whole:>7.2f}s {small:>9.2f}s {(whole / small if small else float('nan')):>9.2f}")
+        base, _ = measure(cli, make(count))
+        larger, _ = measure(cli, make(4 * count))
+        print(f"{name:<40} {count:>10} {base:>7.2f}s {larger:>9.2f}s {(larger / base if base else float('nan')):>9.2f}")
     return 0
 
 
