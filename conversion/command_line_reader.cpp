@@ -178,24 +178,25 @@ bool CommandLineReader::read_single_quoted(std::string& word)
 bool CommandLineReader::read_double_quoted(std::string& word)
 {
     // Find the closing quote first: without one, the opening quote is an ordinary character.
-    // A failed search from position i steps on every later position that holds neither a
-    // backslash nor a quote, so a search that reaches such a position past i fails too.
+    // A quote closes unless an odd run of backslashes stands right before it. Once a search
+    // has failed, every later one fails too: a later opening quote sees the same quotes
+    // with the same backslashes before them, as no run of backslashes reaches past a quote.
+    if (pos_ >= double_quote_unclosed_from_) {
+        return false;
+    }
     std::size_t close = pos_ + 1;
     for (;;) {
-        if (close >= text_.size()) {
-            double_quote_unclosed_from_ = std::min(double_quote_unclosed_from_, pos_ + 1);
+        close = text_.find('"', close);
+        if (close == std::string_view::npos) {
+            double_quote_unclosed_from_ = pos_;
             return false;
         }
-        const char c = text_[close];
-        if (c == '"') {
+        std::size_t backslashes = 0;
+        while (close - backslashes > pos_ + 1 && text_[close - backslashes - 1] == '\\') {
+            ++backslashes;
+        }
+        if (backslashes % 2 == 0) {
             break;
-        }
-        if (c == '\\' && close + 1 < text_.size() && (text_[close + 1] == '"' || text_[close + 1] == '\\')) {
-            close += 2;
-            continue;
-        }
-        if (close >= double_quote_unclosed_from_ && c != '\\') {
-            return false;
         }
         ++close;
     }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <vector>
 
 namespace conversion {
 
@@ -9,7 +10,7 @@ namespace {
 
 // Every option that `docker run --help` lists with a value type, plus the hidden aliases
 // net, net-alias and dns-opt. A new docker option that takes a value is one line here.
-// Kept sorted: the look-up is a binary search.
+// Kept sorted, so that a duplicate or a missing name is easy to see.
 constexpr auto long_options_with_value = std::to_array<std::string_view>({
     "add-host",
     "annotation",
@@ -106,6 +107,9 @@ constexpr auto long_options_with_value = std::to_array<std::string_view>({
 });
 
 static_assert(std::is_sorted(long_options_with_value.begin(), long_options_with_value.end()));
+static_assert(std::ranges::all_of(long_options_with_value, [](std::string_view option) {
+    return option.front() >= 'a' && option.front() <= 'z';
+}));
 
 // -a attach, -c cpu-shares, -e env, -h hostname, -l label, -m memory, -p publish,
 // -u user, -v volume, -w workdir.
@@ -115,7 +119,25 @@ constexpr std::string_view short_options_with_value = "acehlmpuvw";
 
 bool long_option_takes_value(std::string_view name) noexcept
 {
-    return std::binary_search(long_options_with_value.begin(), long_options_with_value.end(), name);
+    // Every word of a command that looks like an option comes here, so the table is grouped
+    // by first letter and each group compared by length first: a look-up compares the text
+    // of one name, seldom two.
+    static const auto groups = [] {
+        std::array<std::vector<std::string_view>, 26> by_letter;
+        for (const std::string_view option : long_options_with_value) {
+            by_letter[static_cast<std::size_t>(option.front() - 'a')].push_back(option);
+        }
+        return by_letter;
+    }();
+    if (name.empty() || name.front() < 'a' || name.front() > 'z') {
+        return false;
+    }
+    for (const std::string_view option : groups[static_cast<std::size_t>(name.front() - 'a')]) {
+        if (option.size() == name.size() && option == name) {
+            return true;
+        }
+    }
+    return false;
 }
 
 bool short_option_takes_value(char letter) noexcept
