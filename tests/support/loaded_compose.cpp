@@ -10,7 +10,7 @@ namespace testing_support {
 namespace {
 
 // The YAML 1.2 core schema's resolution of plain scalars (YAML 1.2.2, section 10.3.2),
-// written from the YAML specification rather than from the converter.
+// written from the YAML 1.2 rules themselves rather than from the converter.
 const std::regex core_null("null|Null|NULL|~");
 const std::regex core_bool("true|True|TRUE|false|False|FALSE");
 const std::regex core_int("[-+]?[0-9]+|0o[0-7]+|0x[0-9a-fA-F]+");
