@@ -32,8 +32,11 @@ bool matches(const std::regex& pattern, const std::string& text)
             shortened.push_back(digit ? '0' : c);
         }
     }
-    return shortened.size() <= 2048 ? std::regex_match(shortened, pattern)
-                                    : shortened.find_first_not_of("0abcdefABCDEFxXoO.+-_") == std::string::npos;
+    if (shortened.size() <= 2048) {
+        return std::regex_match(shortened, pattern);
+    }
+    // With its digit runs shortened, only a hexadecimal integer can still be this long.
+    return text.starts_with("0x") && text.find_first_not_of("0123456789abcdefABCDEF", 2) == std::string::npos;
 }
 
 struct DocumentDeleter
