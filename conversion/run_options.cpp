@@ -132,12 +132,9 @@ bool long_option_takes_value(std::string_view name) noexcept
     if (name.empty() || name.front() < 'a' || name.front() > 'z') {
         return false;
     }
-    for (const std::string_view option : groups[static_cast<std::size_t>(name.front() - 'a')]) {
-        if (option.size() == name.size() && option == name) {
-            return true;
-        }
-    }
-    return false;
+    return std::ranges::any_of(groups[static_cast<std::size_t>(name.front() - 'a')], [name](std::string_view option) {
+        return option.size() == name.size() && option == name;
+    });
 }
 
 bool short_option_takes_value(char letter) noexcept
