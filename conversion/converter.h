@@ -14,7 +14,7 @@
 //               fixed layout; every value goes through yaml_scalar() so that a YAML 1.2
 //               loader reads back exactly the text the command gave
 //     -> compose text                  (output field)
-//     -> generate_instructions()       (instructions.h)  fixed Bulgarian steps around it
+//     -> generate_instructions()       (instructions.cpp) fixed Bulgarian steps around it
 //     -> setup instructions            (instructions field)
 //
 // A conversion either returns text or throws ConversionError (conversion_error.h),
