@@ -5,8 +5,6 @@
 #include "run_options.h"
 #include "text_index.h"
 
-#include <algorithm>
-#include <functional>
 #include <memory>
 #include <optional>
 
