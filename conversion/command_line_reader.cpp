@@ -297,6 +297,7 @@ bool CommandLineReader::next(std::string_view& word)
         }
 
         word = built ? std::string_view(buffer_) : text_.substr(start, pos_ - start);
+        word_is_built_ = built;
         const bool backtick_comment = !built && word.size() >= 3 && word.starts_with("`#") && word.ends_with('`');
         if (!backtick_comment) {
             return true;

@@ -34,6 +34,10 @@ public:
     // quotes or escapes changed.
     bool next(std::string_view& word);
 
+    // Whether the last word read was built in the reader's buffer rather than pointing
+    // into the text.
+    [[nodiscard]] bool word_is_built() const noexcept { return word_is_built_; }
+
 private:
     void skip_white_space() noexcept;
     void skip_comment() noexcept;
@@ -43,6 +47,7 @@ private:
     std::string_view text_;
     std::size_t pos_ = 0;
     std::string buffer_;
+    bool word_is_built_ = false;
     // Positions from which a quote is known to have no closing partner, so that a text
     // full of unmatched quotes is not searched again and again.
     std::size_t single_quote_unclosed_from_ = std::string_view::npos;

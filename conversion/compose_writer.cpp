@@ -1,5 +1,6 @@
 #include "compose_writer.h"
 
+#include "large_memory.h"
 #include "yaml_scalar.h"
 
 namespace conversion {
@@ -26,13 +27,14 @@ void append_mapping_entry(std::string& out, std::string_view indent, std::string
     out.push_back('\n');
 }
 
-void append_sequence(std::string& out, std::string_view heading, const std::vector<std::string>& items, ScalarType type)
+void append_sequence(std::string& out, std::string_view heading, const std::vector<std::string_view>& items,
+                     ScalarType type)
 {
     if (items.empty()) {
         return;
     }
     out.append(heading);
-    for (const std::string& item : items) {
+    for (const std::string_view item : items) {
         out.append("      - ");
         append_yaml_scalar(out, item, type);
         out.push_back('\n');
@@ -59,7 +61,7 @@ std::size_t estimated_size(const RunParameters& params)
 std::string write_compose(const RunParameters& params, std::string_view service_name, std::string_view project_name)
 {
     std::string out;
-    out.reserve(estimated_size(params));
+    reserve_large(out, estimated_size(params));
 
     out.append("version: '3.8'\n\nname: ");
     append_yaml_scalar(out, project_name, ScalarType::Text);

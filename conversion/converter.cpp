@@ -61,7 +61,8 @@ std::string generate_project_name(std::string_view image)
 
 std::string parse_docker_run(std::string docker_run)
 {
-    const RunParameters params = read_run_command(std::move(docker_run));
+    const RunCommand command(std::move(docker_run));
+    const RunParameters& params = command.parameters();
     const std::string service_name = generate_service_name(params.image);
     const std::string project_name = generate_project_name(params.image);
     if (service_name.empty() || project_name.empty()) {

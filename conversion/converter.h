@@ -5,11 +5,12 @@
 //   text of the input field
 //     -> trim_white_space()            (white_space.h)   both ends, the program's white-space set
 //     -> parse_docker_run()
-//          -> read_run_command()       (run_command_reader.h)
+//          -> RunCommand               (run_command_reader.h)
 //               remove_line_continuations, then CommandLineReader splits the text into
 //               words as a shell would (quotes, escapes, comments); the words before
 //               "docker run" are dropped and the rest are read with docker's own option
-//               grammar into RunParameters (image, ports, volumes, restart, log options)
+//               grammar into RunParameters (image, ports, volumes, restart, log options),
+//               whose texts are views into the command text that RunCommand keeps
 //          -> write_compose()          (compose_writer.h)
 //               fixed layout; every value goes through yaml_scalar() so that a YAML 1.2
 //               loader reads back exactly the text the command gave

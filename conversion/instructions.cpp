@@ -1,4 +1,5 @@
 #include "converter.h"
+#include "large_memory.h"
 
 namespace conversion {
 
@@ -30,7 +31,7 @@ constexpr std::string_view closing = "\n"
 std::string generate_instructions(std::string_view compose_yaml)
 {
     std::string text;
-    text.reserve(opening.size() + compose_yaml.size() + closing.size());
+    reserve_large(text, opening.size() + compose_yaml.size() + closing.size());
     text.append(opening).append(compose_yaml).append(closing);
     return text;
 }

@@ -2,14 +2,14 @@
 
 namespace conversion {
 
-void LogOptions::set(std::string key, std::string value)
+void LogOptions::set(std::string_view key, std::string_view value)
 {
-    const std::size_t position = index_.find_or_add(
-        key, entries_.size(), [this](std::size_t i) -> const std::string& { return entries_[i].first; });
+    const std::size_t position =
+        index_.find_or_add(key, entries_.size(), [this](std::size_t i) { return entries_[i].first; });
     if (position == entries_.size()) {
-        entries_.emplace_back(std::move(key), std::move(value));
+        entries_.emplace_back(key, value);
     } else {
-        entries_[position].second = std::move(value);
+        entries_[position].second = value;
     }
 }
 

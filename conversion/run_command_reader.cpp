@@ -33,19 +33,20 @@ bool equals_ignoring_case(std::string_view word, std::string_view lower_ascii) n
 class UniqueAppender
 {
 public:
-    explicit UniqueAppender(std::vector<std::string>& list) : list_(list) {}
+    explicit UniqueAppender(std::vector<std::string_view>& list) : list_(list) {}
 
-    void append(std::string_view value)
+    // keep(value) gives the text the list refers to, asked only for a text that is new.
+    template <typename Keep> void append(std::string_view value, Keep keep)
     {
         const std::size_t position =
-            index_.find_or_add(value, list_.size(), [this](std::size_t i) -> const std::string& { return list_[i]; });
+            index_.find_or_add(value, list_.size(), [this](std::size_t i) { return list_[i]; });
         if (position == list_.size()) {
-            list_.emplace_back(value);
+            list_.push_back(keep(value));
         }
     }
 
 private:
-    std::vector<std::string>& list_;
+    std::vector<std::string_view>& list_;
     TextIndex index_;
 };
 
@@ -84,7 +85,9 @@ Target target_of_short(char letter) noexcept
 class ArgumentReader
 {
 public:
-    ArgumentReader() = default;
+    // Words that quotes or escapes built live only until the next word is read; the texts
+    // of them that the parameters keep are copied into built_words.
+    explicit ArgumentReader(TextStore& built_words) : built_words_(built_words) {}
     // The appenders point into params_, so the reader stays where it was made.
     ArgumentReader(const ArgumentReader&) = delete;
     ArgumentReader& operator=(const ArgumentReader&) = delete;
@@ -95,11 +98,13 @@ public:
     [[nodiscard]] bool has_image() const noexcept { return image_found_; }
     RunParameters take() { return std::move(params_); }
 
-    void read(std::string_view word)
+    // word_is_built: the word lives in the word reader's buffer, not in the command text.
+    void read(std::string_view word, bool word_is_built)
     {
         if (image_found_) {
             return;
         }
+        word_is_built_ = word_is_built;
         const bool is_option = !after_double_dash_ && word.size() > 1 && word.front() == '-';
         if (pending_) {
             const Target target = *pending_;
@@ -155,23 +160,28 @@ private:
         }
     }
 
+    // A text of the current word that outlives it.
+    std::string_view kept(std::string_view text) { return word_is_built_ ? built_words_.keep(text) : text; }
+
     void use(Target target, std::string_view value)
     {
+        const auto keep = [this](std::string_view text) { return kept(text); };
         switch (target) {
         case Target::Port:
-            ports_.append(value);
+            ports_.append(value, keep);
             break;
         case Target::Volume:
-            volumes_.append(value);
+            volumes_.append(value, keep);
             break;
         case Target::Restart:
-            params_.restart = value;
+            params_.restart = kept(value);
             break;
         case Target::LogOption: {
             // Split at the first '=' only: a value may hold more (splunk-url=https://h/?a=b).
             const std::size_t equals = value.find('=');
             if (equals != std::string_view::npos) {
-                params_.log_options.set(std::string(value.substr(0, equals)), std::string(value.substr(equals + 1)));
+                const std::string_view option = kept(value);
+                params_.log_options.set(option.substr(0, equals), option.substr(equals + 1));
             }
             break;
         }
@@ -182,10 +192,12 @@ private:
 
     void set_image(std::string_view word)
     {
-        params_.image = word;
+        params_.image = kept(word);
         image_found_ = true;
     }
 
+    TextStore& built_words_;
+    bool word_is_built_ = false;
     RunParameters params_;
     UniqueAppender ports_{params_.ports};
     UniqueAppender volumes_{params_.volumes};
@@ -215,25 +227,25 @@ private:
 
 } // namespace
 
-RunParameters read_run_command(std::string text)
+RunCommand::RunCommand(std::string text) : text_(std::move(text))
 {
-    remove_line_continuations(text);
-    CommandLineReader words(text);
+    remove_line_continuations(text_);
+    CommandLineReader words(text_);
 
     // The words before "docker run" are not arguments, but a text without those words
     // is all arguments. Read arguments from the start, and start over after the command
     // words when they turn up; once they have, the reading ends at the image.
-    auto arguments = std::make_unique<ArgumentReader>();
+    auto arguments = std::make_unique<ArgumentReader>(built_words_);
     CommandWords command_words;
     bool command_found = false;
     std::string_view word;
     while (words.next(word)) {
         if (!command_found && command_words.completes_with(word)) {
             command_found = true;
-            arguments = std::make_unique<ArgumentReader>();
+            arguments = std::make_unique<ArgumentReader>(built_words_);
             continue;
         }
-        arguments->read(word);
+        arguments->read(word, words.word_is_built());
         if (command_found && arguments->has_image()) {
             break;
         }
@@ -241,7 +253,7 @@ RunParameters read_run_command(std::string text)
     if (!arguments->has_image()) {
         throw ConversionError(ConversionError::Reason::NoImage);
     }
-    return arguments->take();
+    parameters_ = arguments->take();
 }
 
 } // namespace conversion

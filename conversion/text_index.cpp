@@ -6,7 +6,7 @@ namespace conversion {
 
 void TextIndex::grow()
 {
-    std::vector<Slot> slots(std::max<std::size_t>(16, slots_.size() * 2));
+    std::vector<Slot, LargeAllocator<Slot>> slots(std::max<std::size_t>(16, slots_.size() * 2));
     const std::size_t mask = slots.size() - 1;
     for (const Slot& slot : slots_) {
         if (slot.position == npos) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "large_memory.h"
+
 #include <cstddef>
 #include <functional>
 #include <string_view>
@@ -44,7 +46,7 @@ private:
 
     void grow();
 
-    std::vector<Slot> slots_; // a power of two in size, at most half full
+    std::vector<Slot, LargeAllocator<Slot>> slots_; // a power of two in size, at most half full
     std::size_t count_ = 0;
 };
 

@@ -93,7 +93,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     require(conversion::utf8::find_invalid(compose) == std::string::npos, "output is valid UTF-8");
     require(!compose.empty() && compose.back() == '\n', "output ends with a line feed");
 
-    const conversion::RunParameters params = conversion::read_run_command(input);
+    const conversion::RunCommand command(input);
+    const conversion::RunParameters& params = command.parameters();
     const auto loaded = testing_support::load_compose(compose);
     require(loaded.compose.has_value(), "output loads as the converter's shape", loaded.error + "\n" + compose);
     const testing_support::LoadedCompose& c = *loaded.compose;

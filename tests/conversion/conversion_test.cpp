@@ -11,9 +11,8 @@ namespace {
 
 using conversion::ConversionError;
 using conversion::parse_docker_run;
-using conversion::read_run_command;
-using Strings = std::vector<std::string>;
-using Pairs = std::vector<std::pair<std::string, std::string>>;
+using Strings = std::vector<std::string_view>;
+using Pairs = std::vector<std::pair<std::string_view, std::string_view>>;
 
 TEST(Conversion, WorkedExampleIsByteExact)
 {
@@ -76,7 +75,8 @@ struct Reading
 void expect_reading(const Reading& r)
 {
     SCOPED_TRACE(r.name);
-    const conversion::RunParameters p = read_run_command(r.command);
+    const conversion::RunCommand command(r.command);
+    const conversion::RunParameters& p = command.parameters();
     EXPECT_EQ(p.image, r.image);
     EXPECT_EQ(p.ports, r.ports);
     EXPECT_EQ(p.volumes, r.volumes);
@@ -163,6 +163,17 @@ TEST(RunCommandReading, CommandsAsPastedFromDocumentation)
          "\xEF\xBB\xBF"
          "docker run nginx",
          "nginx"},
+        // Each quoted word is built in the word reader's buffer; every later one is longer,
+        // so the buffer grows and would leave behind any value still pointing into it.
+        {"quoted values outlive the words read after them",
+         "docker run -p \"1:1\" -v '/a b:/b' --restart \"on-failure:3\" --log-opt 'tag=x y z' "
+         "-e \"LONGER=the word reader's buffer grows\" -v '/c d:/d' "
+         "-e 'EVEN_LONGER=so that the buffer has to move to a bigger allocation' \"my img\"",
+         "my img",
+         {"1:1"},
+         {"/a b:/b", "/c d:/d"},
+         "on-failure:3",
+         {{"tag", "x y z"}}},
     };
     for (const Reading& r : cases) {
         expect_reading(r);

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace conversion {
+
+// Keeps copies of texts for as long as the store lives, packed into large blocks, and
+// hands out views of them that stay valid while it does. One allocation serves many small
+// texts, so keeping a hundred thousand values costs no allocation each.
+class TextStore
+{
+public:
+    std::string_view keep(std::string_view text);
+
+private:
+    // Each block is a string whose capacity is fixed when it is made; appending within
+    // that capacity never moves the characters already there.
+    std::vector<std::string> blocks_;
+};
+
+} // namespace conversion
