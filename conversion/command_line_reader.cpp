@@ -1,5 +1,6 @@
 #include "command_line_reader.h"
 
+#include "byte_runs.h"
 #include "utf8.h"
 #include "white_space.h"
 
@@ -88,23 +89,11 @@ void remove_line_continuations(std::string& text)
     // breaks moves as a whole, and only once something before it has been removed.
     const std::size_t size = text.size();
     char* const data = text.data();
-    const auto find = [&](char c, std::size_t from) {
-        const void* found = std::memchr(data + from, c, size - from);
-        return found == nullptr ? size : static_cast<std::size_t>(static_cast<const char*>(found) - data);
-    };
-    std::size_t next_lf = find('\n', 0); // the next '\n' at or after `in`, or size
-    std::size_t next_cr = find('\r', 0); // likewise for '\r'
 
     std::size_t out = 0;
     std::size_t in = 0;
     while (in < size) {
-        if (next_lf < in) {
-            next_lf = find('\n', in);
-        }
-        if (next_cr < in) {
-            next_cr = find('\r', in);
-        }
-        const std::size_t line_break = std::min(next_lf, next_cr);
+        const std::size_t line_break = find_line_break(text, in);
         if (out != in) {
             std::memmove(data + out, data + in, line_break - in);
         }
@@ -137,7 +126,7 @@ void CommandLineReader::skip_white_space() noexcept
     while (pos_ < text_.size()) {
         switch (class_of(text_[pos_])) {
         case ByteClass::WhiteSpace:
-            ++pos_;
+            pos_ = ascii_white_space_run_end(text_, pos_ + 1);
             continue;
         case ByteClass::NonAscii: {
             const utf8::Decoded d = utf8::decode(text_, pos_);
@@ -155,8 +144,7 @@ void CommandLineReader::skip_white_space() noexcept
 
 void CommandLineReader::skip_comment() noexcept
 {
-    const std::size_t line_end = text_.find_first_of("\n\r", pos_);
-    pos_ = line_end == std::string_view::npos ? text_.size() : line_end;
+    pos_ = find_line_break(text_, pos_);
 }
 
 bool CommandLineReader::read_single_quoted(std::string& word)
@@ -253,10 +241,7 @@ bool CommandLineReader::next(std::string_view& word)
                 break;
             }
             if (byte_class == ByteClass::Ordinary) {
-                std::size_t end = pos_ + 1;
-                while (end < text_.size() && class_of(text_[end]) == ByteClass::Ordinary) {
-                    ++end;
-                }
+                const std::size_t end = plain_word_run_end(text_, pos_ + 1);
                 keep(text_.substr(pos_, end - pos_));
                 pos_ = end;
                 continue;

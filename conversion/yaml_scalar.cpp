@@ -1,5 +1,6 @@
 #include "yaml_scalar.h"
 
+#include "byte_runs.h"
 #include "utf8.h"
 
 #include <algorithm>
@@ -157,6 +158,12 @@ Scan scan(std::string_view text) noexcept
     ScanClass previous = ScanClass::Plain;
     std::size_t pos = 0;
     while (pos < text.size()) {
+        const std::size_t run_end = yaml_plain_run_end(text, pos);
+        if (run_end != pos) {
+            previous = ScanClass::Plain;
+            pos = run_end;
+            continue;
+        }
         const ScanClass current = scan_classes[static_cast<unsigned char>(text[pos])];
         switch (current) {
         case ScanClass::Plain:
