@@ -9,6 +9,7 @@
 #include <istream>
 #include <new>
 #include <ostream>
+#include <stdexcept>
 #include <string>
 
 namespace cli {
@@ -100,6 +101,9 @@ int run(std::span<const std::string_view> args, std::istream& in, std::ostream& 
         return 1;
     } catch (const std::bad_alloc&) {
         err << program_name << ": not enough memory to convert this command\n";
+        return 1;
+    } catch (const std::length_error&) {
+        err << program_name << ": the command is too large to convert\n";
         return 1;
     }
 }

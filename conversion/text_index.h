@@ -3,7 +3,9 @@
 #include "large_memory.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
+#include <stdexcept>
 #include <string_view>
 #include <vector>
 
@@ -15,33 +17,40 @@ namespace conversion {
 class TextIndex
 {
 public:
-    static constexpr std::size_t npos = static_cast<std::size_t>(-1);
-
     // The position of the entry whose text equals `text`; when there is none, records
     // `new_position` for it and returns that. `text_at(position)` gives an entry's text.
+    // Throws std::length_error past 2^32 - 2 entries, which no command that fits in
+    // memory reaches (each entry takes at least four bytes of the command).
     template <typename TextAt> std::size_t find_or_add(std::string_view text, std::size_t new_position, TextAt text_at)
     {
         if ((count_ + 1) * 2 > slots_.size()) {
             grow();
         }
-        const std::size_t hash = std::hash<std::string_view>{}(text);
+        const auto hash = static_cast<std::uint32_t>(std::hash<std::string_view>{}(text));
         const std::size_t mask = slots_.size() - 1;
         std::size_t i = hash & mask;
-        for (; slots_[i].position != npos; i = (i + 1) & mask) {
-            if (slots_[i].hash == hash && text_at(slots_[i].position) == text) {
-                return slots_[i].position;
+        for (; slots_[i].position_after != 0; i = (i + 1) & mask) {
+            if (slots_[i].hash == hash && text_at(slots_[i].position_after - 1) == text) {
+                return slots_[i].position_after - 1;
             }
         }
-        slots_[i] = {hash, new_position};
+        if (new_position >= max_entries) {
+            throw std::length_error("TextIndex: too many entries");
+        }
+        slots_[i] = {hash, static_cast<std::uint32_t>(new_position + 1)};
         ++count_;
         return new_position;
     }
 
 private:
+    static constexpr std::size_t max_entries = 0xFFFFFFFEU;
+
+    // Eight bytes, so that the table of a big command stays small: the low half of the
+    // text's hash, and its position plus one (0 marks an empty slot).
     struct Slot
     {
-        std::size_t hash = 0;
-        std::size_t position = npos;
+        std::uint32_t hash = 0;
+        std::uint32_t position_after = 0;
     };
 
     void grow();
