@@ -1,27 +1,170 @@
 #pragma once
 
+// Finders for the runs of bytes that make up most of a command line and of the values
+// written from it, used by the word reader, the continuation remover and the YAML writer.
+// Each looks at sixteen bytes at a time where the processor has SSE2 (every x86-64) and at
+// one byte at a time elsewhere; both give the same answer. Each returns the position of
+// the first byte at or after `pos` that ends the run, or text.size(). They are called for
+// every word and every value, most of them short, so they are defined here to be inlined.
+
+#include <bit>
 #include <cstddef>
 #include <string_view>
 
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#define CONVERSION_HAVE_SSE2 1 // NOLINT(cppcoreguidelines-macro-usage): chooses code, not a constant
+#endif
+
 namespace conversion {
 
-// Finders for the runs of bytes that make up most of a command line and of the values
-// written from it, used by the word reader, the continuation remover and the YAML writer. Each looks at sixteen bytes
-// at a time where the processor has SSE2 (every x86-64) and at one byte at a time elsewhere; both give the same answer.
-// Each returns the position of the first byte at or after `pos` that ends the run, or text.size().
+namespace byte_runs_detail {
+
+inline bool is_ascii_white_space(unsigned char b) noexcept
+{
+    return (b >= 0x09 && b <= 0x0D) || (b >= 0x1C && b <= 0x20);
+}
+
+// Scans one byte at a time from pos for the first byte where ends(byte) holds.
+template <typename Ends> std::size_t scan_bytes(std::string_view text, std::size_t pos, Ends ends) noexcept
+{
+    while (pos < text.size() && !ends(static_cast<unsigned char>(text[pos]))) {
+        ++pos;
+    }
+    return pos;
+}
+
+#ifdef CONVERSION_HAVE_SSE2
+
+inline constexpr std::size_t block = 16;
+
+// Scans sixteen bytes at a time; ends_mask gives, for one block, a bit mask of the bytes
+// that end the run. The last, partial block is read as the text's last sixteen bytes with
+// the bits of those before pos dropped; a text shorter than a block goes byte by byte.
+template <typename EndsMask, typename Ends>
+std::size_t scan_blocks(std::string_view text, std::size_t pos, EndsMask ends_mask, Ends ends) noexcept
+{
+    const auto mask_at = [&](std::size_t at) {
+        return static_cast<unsigned>(ends_mask(_mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + at))));
+    };
+    for (; pos + block <= text.size(); pos += block) {
+        if (const unsigned mask = mask_at(pos); mask != 0) {
+            return pos + static_cast<std::size_t>(std::countr_zero(mask));
+        }
+    }
+    if (pos >= text.size()) {
+        return text.size();
+    }
+    if (text.size() < block) {
+        return scan_bytes(text, pos, ends);
+    }
+    const std::size_t last = text.size() - block;
+    const unsigned mask = mask_at(last) >> (pos - last);
+    return mask != 0 ? pos + static_cast<std::size_t>(std::countr_zero(mask)) : text.size();
+}
+
+inline __m128i equal_lanes(__m128i bytes, char c) noexcept
+{
+    return _mm_cmpeq_epi8(bytes, _mm_set1_epi8(c));
+}
+
+// Lanes of bytes in [low, low + span] (an unsigned compare, made with min).
+inline __m128i in_range_lanes(__m128i bytes, char low, char span) noexcept
+{
+    const __m128i shifted = _mm_sub_epi8(bytes, _mm_set1_epi8(low));
+    return _mm_cmpeq_epi8(_mm_min_epu8(shifted, _mm_set1_epi8(span)), shifted);
+}
+
+inline __m128i white_space_lanes(__m128i bytes) noexcept
+{
+    return _mm_or_si128(in_range_lanes(bytes, 0x09, 0x0D - 0x09), in_range_lanes(bytes, 0x1C, 0x20 - 0x1C));
+}
+
+// The mask of lanes; movemask takes each byte's top bit, so or-ing the bytes themselves
+// in adds every non-ASCII byte.
+inline int mask_with_non_ascii(__m128i lanes, __m128i bytes) noexcept
+{
+    return _mm_movemask_epi8(_mm_or_si128(lanes, bytes));
+}
+
+#endif
+
+} // namespace byte_runs_detail
 
 // The end of a run of word bytes that need no attention: ASCII other than the white-space
 // characters (0x09-0x0D, 0x1C-0x20) and the quote and escape characters ' " \.
-std::size_t plain_word_run_end(std::string_view text, std::size_t pos) noexcept;
+inline std::size_t plain_word_run_end(std::string_view text, std::size_t pos) noexcept
+{
+    using namespace byte_runs_detail; // NOLINT(google-build-using-namespace): this file's own helpers
+    const auto ends = [](unsigned char b) {
+        return b >= 0x80 || is_ascii_white_space(b) || b == '\'' || b == '"' || b == '\\';
+    };
+#ifdef CONVERSION_HAVE_SSE2
+    return scan_blocks(
+        text, pos,
+        [](__m128i bytes) {
+            const __m128i quotes = _mm_or_si128(equal_lanes(bytes, '\''), equal_lanes(bytes, '"'));
+            const __m128i lanes =
+                _mm_or_si128(_mm_or_si128(quotes, equal_lanes(bytes, '\\')), white_space_lanes(bytes));
+            return mask_with_non_ascii(lanes, bytes);
+        },
+        ends);
+#else
+    return scan_bytes(text, pos, ends);
+#endif
+}
 
 // The end of a run of ASCII white space (0x09-0x0D, 0x1C-0x20).
-std::size_t ascii_white_space_run_end(std::string_view text, std::size_t pos) noexcept;
+inline std::size_t ascii_white_space_run_end(std::string_view text, std::size_t pos) noexcept
+{
+    using namespace byte_runs_detail; // NOLINT(google-build-using-namespace): this file's own helpers
+    const auto ends = [](unsigned char b) { return !is_ascii_white_space(b); };
+#ifdef CONVERSION_HAVE_SSE2
+    return scan_blocks(
+        text, pos, [](__m128i bytes) { return ~_mm_movemask_epi8(white_space_lanes(bytes)) & 0xFFFF; }, ends);
+#else
+    return scan_bytes(text, pos, ends);
+#endif
+}
 
 // The end of a run of bytes that cannot change how a YAML value is quoted: ASCII other
 // than control characters, DEL, and ' : space #.
-std::size_t yaml_plain_run_end(std::string_view text, std::size_t pos) noexcept;
+inline std::size_t yaml_plain_run_end(std::string_view text, std::size_t pos) noexcept
+{
+    using namespace byte_runs_detail; // NOLINT(google-build-using-namespace): this file's own helpers
+    const auto ends = [](unsigned char b) {
+        return b < 0x20 || b >= 0x7F || b == '\'' || b == ':' || b == ' ' || b == '#';
+    };
+#ifdef CONVERSION_HAVE_SSE2
+    return scan_blocks(
+        text, pos,
+        [](__m128i bytes) {
+            const __m128i marks = _mm_or_si128(equal_lanes(bytes, '\''), equal_lanes(bytes, ':'));
+            const __m128i spaces = _mm_or_si128(equal_lanes(bytes, ' '), equal_lanes(bytes, '#'));
+            const __m128i controls = _mm_or_si128(in_range_lanes(bytes, 0x00, 0x1F), equal_lanes(bytes, '\x7F'));
+            return mask_with_non_ascii(_mm_or_si128(_mm_or_si128(marks, spaces), controls), bytes);
+        },
+        ends);
+#else
+    return scan_bytes(text, pos, ends);
+#endif
+}
 
 // The first line feed or carriage return.
-std::size_t find_line_break(std::string_view text, std::size_t pos) noexcept;
+inline std::size_t find_line_break(std::string_view text, std::size_t pos) noexcept
+{
+    using namespace byte_runs_detail; // NOLINT(google-build-using-namespace): this file's own helpers
+    const auto ends = [](unsigned char b) { return b == '\n' || b == '\r'; };
+#ifdef CONVERSION_HAVE_SSE2
+    return scan_blocks(
+        text, pos,
+        [](__m128i bytes) {
+            return _mm_movemask_epi8(_mm_or_si128(equal_lanes(bytes, '\n'), equal_lanes(bytes, '\r')));
+        },
+        ends);
+#else
+    return scan_bytes(text, pos, ends);
+#endif
+}
 
 } // namespace conversion

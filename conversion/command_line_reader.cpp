@@ -81,6 +81,12 @@ void append_valid_utf8(std::string& out, std::string_view text)
 
 constexpr std::string_view byte_order_mark = "\xEF\xBB\xBF";
 
+// README examples mark optional lines with a word such as `#optional`, which is dropped.
+bool is_backtick_comment(std::string_view word) noexcept
+{
+    return word.size() >= 3 && word.starts_with("`#") && word.ends_with('`');
+}
+
 } // namespace
 
 void remove_line_continuations(std::string& text)
@@ -221,6 +227,19 @@ bool CommandLineReader::next(std::string_view& word)
         // A word that stands in the text as it reads is handed out as a view into the text;
         // only a word that quotes, escapes or replaced bytes change is built in buffer_.
         const std::size_t start = pos_;
+
+        // Most words are plain ASCII up to ASCII white space or the end: one run.
+        if (const std::size_t end = plain_word_run_end(text_, start);
+            end > start && (end == text_.size() || class_of(text_[end]) == ByteClass::WhiteSpace)) {
+            pos_ = end;
+            word = text_.substr(start, end - start);
+            word_is_built_ = false;
+            if (!is_backtick_comment(word)) {
+                return true;
+            }
+            continue;
+        }
+
         bool built = false;
         const auto build = [&] {
             if (!built) {
@@ -283,8 +302,7 @@ bool CommandLineReader::next(std::string_view& word)
 
         word = built ? std::string_view(buffer_) : text_.substr(start, pos_ - start);
         word_is_built_ = built;
-        const bool backtick_comment = !built && word.size() >= 3 && word.starts_with("`#") && word.ends_with('`');
-        if (!backtick_comment) {
+        if (built || !is_backtick_comment(word)) {
             return true;
         }
     }
