@@ -9,6 +9,7 @@
 
 #include <bit>
 #include <cstddef>
+#include <cstring>
 #include <string_view>
 
 #if defined(__SSE2__) || defined(_M_X64)
@@ -165,6 +166,39 @@ inline std::size_t find_line_break(std::string_view text, std::size_t pos) noexc
 #else
     return scan_bytes(text, pos, ends);
 #endif
+}
+
+// Moves the bytes from `in` up to the next line break or the end of data[0, size) down to
+// `out` (out <= in), and advances both past them; returns the position of the line break
+// in the source, or size. For the continuation remover, which shifts every line after the
+// first continuation: a block of sixteen bytes is copied whole whenever its lanes past the
+// line break fall into the gap between out and in, where nothing is left to read.
+inline std::size_t move_to_line_break(char* data, std::size_t size, std::size_t& out, std::size_t& in) noexcept
+{
+#ifdef CONVERSION_HAVE_SSE2
+    using namespace byte_runs_detail; // NOLINT(google-build-using-namespace): this file's own helpers
+    while (in + block <= size) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + in));
+        const auto mask =
+            static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(equal_lanes(bytes, '\n'), equal_lanes(bytes, '\r'))));
+        const std::size_t length = mask != 0 ? static_cast<std::size_t>(std::countr_zero(mask)) : block;
+        if (out + block <= in + length) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(data + out), bytes);
+        } else {
+            std::memmove(data + out, data + in, length);
+        }
+        out += length;
+        in += length;
+        if (mask != 0) {
+            return in;
+        }
+    }
+#endif
+    const std::size_t line_break = find_line_break(std::string_view(data, size), in);
+    std::memmove(data + out, data + in, line_break - in);
+    out += line_break - in;
+    in = line_break;
+    return line_break;
 }
 
 } // namespace conversion

@@ -99,12 +99,12 @@ void remove_line_continuations(std::string& text)
     std::size_t out = 0;
     std::size_t in = 0;
     while (in < size) {
-        const std::size_t line_break = find_line_break(text, in);
-        if (out != in) {
-            std::memmove(data + out, data + in, line_break - in);
+        if (out == in) {
+            in = find_line_break(text, in);
+            out = in;
+        } else {
+            move_to_line_break(data, size, out, in);
         }
-        out += line_break - in;
-        in = line_break;
         if (in == size) {
             break;
         }

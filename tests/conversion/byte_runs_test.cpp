@@ -1,5 +1,7 @@
 #include "byte_runs.h"
 
+#include <algorithm>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <random>
 #include <string>
@@ -50,6 +52,35 @@ TEST(ByteRuns, AgreeWithTheByteByByteDefinitionsEverywhere)
             EXPECT_EQ(conversion::find_line_break(text, pos),
                       by_bytes(text, pos, [](unsigned char b) { return b == '\n' || b == '\r'; }));
         }
+    }
+}
+
+TEST(ByteRuns, MovingALineDownLeavesTheUnreadTextIntact)
+{
+    std::mt19937 random(15122026);
+    for (int round = 0; round < 2000; ++round) {
+        std::string text(random() % 80, 'x');
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            text[i] = random() % 10 == 0 ? "\n\r"[random() % 2] : static_cast<char>('a' + i % 26);
+        }
+        const std::size_t in = text.empty() ? 0 : random() % text.size();
+        const std::size_t out = in == 0 ? 0 : in - random() % (std::min<std::size_t>(in, 20) + 1);
+        SCOPED_TRACE(testing::Message() << "round " << round << ", out " << out << ", in " << in);
+
+        const std::size_t line_break = std::min(text.find_first_of("\n\r", in), text.size());
+        std::string expected = text;
+        std::memmove(expected.data() + out, expected.data() + in, line_break - in);
+
+        std::size_t moved_out = out;
+        std::size_t moved_in = in;
+        EXPECT_EQ(conversion::move_to_line_break(text.data(), text.size(), moved_out, moved_in), line_break);
+        EXPECT_EQ(moved_in, line_break);
+        EXPECT_EQ(moved_out, out + (line_break - in));
+        // The moved bytes, and everything from the line break on, as memmove leaves them;
+        // the gap between may hold anything.
+        EXPECT_EQ(text.substr(out, moved_out - out), expected.substr(out, moved_out - out));
+        EXPECT_EQ(text.substr(line_break), expected.substr(line_break));
+        EXPECT_EQ(text.substr(0, out), expected.substr(0, out));
     }
 }
 
