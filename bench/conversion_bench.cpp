@@ -38,15 +38,9 @@ const std::string& text_for(bench::Values values, std::size_t bytes)
     return it->second;
 }
 
-void floor_split(benchmark::State& state, const std::string& text)
+double seconds_since(Clock::time_point start)
 {
-    for (auto _ : state) {
-        const auto start = Clock::now();
-        bench::TokenCount count = bench::split_at_white_space(text);
-        benchmark::DoNotOptimize(count);
-        state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
-    }
-    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size()));
+    return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
 // What the Convert action asks of the library: the compose text, then the instructions
@@ -66,9 +60,44 @@ void convert(benchmark::State& state, const std::string& text)
             state.SkipWithError(error.what());
             break;
         }
-        state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
+        state.SetIterationTime(seconds_since(start));
     }
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size()));
+}
+
+// The conversion with its floor timed right before it on the same text, iteration by
+// iteration. This machine's speed changes by up to two times over minutes; a floor
+// measured in the same instant as the conversion it is compared with cancels that out.
+// Counters (per repetition): floor_seconds, the floor's time per iteration, and
+// vs_floor, the conversion's throughput over the floor's.
+void convert_next_to_floor(benchmark::State& state, const std::string& text)
+{
+    double floor_seconds = 0;
+    double conversion_seconds = 0;
+    for (auto _ : state) {
+        std::string input = text;
+        auto start = Clock::now();
+        bench::TokenCount count = bench::split_at_white_space(text);
+        benchmark::DoNotOptimize(count);
+        floor_seconds += seconds_since(start);
+
+        start = Clock::now();
+        try {
+            std::string compose = conversion::parse_docker_run(std::move(input));
+            std::string instructions = conversion::generate_instructions(compose);
+            benchmark::DoNotOptimize(compose.data());
+            benchmark::DoNotOptimize(instructions.data());
+        } catch (const std::exception& error) {
+            state.SkipWithError(error.what());
+            break;
+        }
+        const double seconds = seconds_since(start);
+        conversion_seconds += seconds;
+        state.SetIterationTime(seconds);
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size()));
+    state.counters["floor_seconds"] = benchmark::Counter(floor_seconds, benchmark::Counter::kAvgIterations);
+    state.counters["vs_floor"] = conversion_seconds > 0 ? floor_seconds / conversion_seconds : 0;
 }
 
 void register_throughput()
@@ -77,14 +106,9 @@ void register_throughput()
         const std::string variant = values == bench::Values::Distinct ? "distinct" : "repeated";
         for (const Size& size : sizes) {
             const auto unit = size.bytes >= (std::size_t{1} << 20) ? benchmark::kMillisecond : benchmark::kMicrosecond;
-            const std::string suffix = "/" + variant + "/" + size.name;
             benchmark::RegisterBenchmark(
-                ("floor" + suffix).c_str(),
-                [=](benchmark::State& state) { floor_split(state, text_for(values, size.bytes)); })
-                ->UseManualTime()
-                ->Unit(unit);
-            benchmark::RegisterBenchmark(("conversion" + suffix).c_str(),
-                                         [=](benchmark::State& state) { convert(state, text_for(values, size.bytes)); })
+                ("conversion/" + variant + "/" + size.name).c_str(),
+                [=](benchmark::State& state) { convert_next_to_floor(state, text_for(values, size.bytes)); })
                 ->UseManualTime()
                 ->Unit(unit);
         }

@@ -16,11 +16,13 @@ import sys
 FAILURES = []  # benchmarks that reported an error instead of a time
 
 UNIT_SECONDS = {"ns": 1e-9, "us": 1e-6, "ms": 1e-3, "s": 1.0}
+COUNTERS = ("floor_seconds", "vs_floor")  # the conversion benchmarks' paired floor
 MiB = 1 << 20
 
 
 def benchmark_medians(path):
-    """name -> median real time in seconds, from the median aggregates (or single runs)."""
+    """name -> {"seconds": median real time, and each counter's median}, from the median
+    aggregates (or the median of single runs)."""
     if not os.path.exists(path):
         return {}
     with open(path, encoding="utf-8") as f:
@@ -31,14 +33,15 @@ def benchmark_medians(path):
         if b.get("error_occurred"):
             FAILURES.append(f"{name}: {b.get('error_message', 'failed')}")
             continue
-        seconds = b["real_time"] * UNIT_SECONDS[b["time_unit"]]
+        values = {"seconds": b["real_time"] * UNIT_SECONDS[b["time_unit"]]}
+        values.update({key: b[key] for key in COUNTERS if key in b})
         if b.get("run_type") == "aggregate":
             if b.get("aggregate_name") == "median":
-                medians[name] = seconds
+                medians[name] = values
         else:
-            singles.setdefault(name, []).append(seconds)
-    for name, values in singles.items():
-        medians.setdefault(name, statistics.median(values))
+            singles.setdefault(name, []).append(values)
+    for name, runs in singles.items():
+        medians.setdefault(name, {key: statistics.median(run[key] for run in runs) for key in runs[0]})
     return medians
 
 
@@ -75,24 +78,31 @@ def mb_per_s(size_bytes, seconds):
 
 
 def conversion_rows(table, medians):
+    # Each conversion repetition times the floor right before every conversion on the same
+    # text: the ratio comes from those pairs, so that the machine's changes of speed, which
+    # reach two times over minutes, fall on both sides alike.
     sizes = {"1KB": 1 << 10, "1MB": 1 << 20, "64MB": 64 << 20}
     for variant in ("distinct", "repeated"):
-        per_byte = {}
+        per_byte, per_floor_byte = {}, {}
         for size_name, size in sizes.items():
-            ours = medians.get(f"conversion/{variant}/{size_name}")
-            floor = medians.get(f"floor/{variant}/{size_name}")
-            if ours is None or floor is None:
+            run = medians.get(f"conversion/{variant}/{size_name}")
+            if run is None or "vs_floor" not in run:
                 continue
+            ours, floor, ratio = run["seconds"], run["floor_seconds"], run["vs_floor"]
             per_byte[size_name] = ours / size
-            ratio = floor / ours  # our throughput over the floor's
+            per_floor_byte[size_name] = 1 / ratio  # our time per byte in units of the floor's
             bound = size_name != "1KB"
             table.add(f"Conversion throughput, {variant} values, {size_name}", mb_per_s(size, ours),
                       mb_per_s(size, floor), f"{ratio:.2f}", "≥ 0.50 of floor" if bound else "(reported)",
                       ratio >= 0.5 if bound else None)
         if len(per_byte) == len(sizes):
-            spread = max(per_byte.values()) / min(per_byte.values())
+            # Judged on the time per byte measured in floors, which this machine's changes of
+            # speed do not move; the plain nanoseconds and their spread are shown as well.
+            spread = max(per_floor_byte.values()) / min(per_floor_byte.values())
+            raw_spread = max(per_byte.values()) / min(per_byte.values())
             table.add(f"Conversion time per byte, {variant}, slowest/fastest of 1KB..64MB",
-                      " / ".join(f"{per_byte[s] * 1e9:.1f}" for s in sizes) + " ns/B", "", f"{spread:.2f}",
+                      " / ".join(f"{per_byte[s] * 1e9:.1f}" for s in sizes) + f" ns/B ({raw_spread:.2f})",
+                      " / ".join(f"{per_floor_byte[s]:.1f}" for s in sizes) + " floors/B", f"{spread:.2f}",
                       "≤ 1.50", spread <= 1.5)
 
     shapes = {"log_opt_distinct_keys": "distinct --log-opt keys", "publish_repeated": "repeated -p (same port)",
@@ -102,6 +112,7 @@ def conversion_rows(table, medians):
         big = medians.get(f"scaling/{shape}/100000")
         if small is None or big is None:
             continue
+        small, big = small["seconds"], big["seconds"]
         ratio = (big / 100_000) / (small / 10_000)
         table.add(f"Scaling, {label}: time per option at 100,000 / at 10,000",
                   f"{big / 100_000 * 1e9:,.0f} ns", f"{small / 10_000 * 1e9:,.0f} ns (at 10,000)", f"{ratio:.2f}",
@@ -125,6 +136,7 @@ def window_rows(table, medians):
         ours, floor = medians.get(ours_name), medians.get(floor_name)
         if ours is None or floor is None:
             continue
+        ours, floor = ours["seconds"], floor["seconds"]
         ratio = ours / floor
         table.add(label, f"{ours * 1e3:,.1f} ms", f"{floor * 1e3:,.1f} ms", f"{ratio:.2f}", "≤ 1.50", ratio <= 1.5)
 
