@@ -16,7 +16,7 @@ import sys
 FAILURES = []  # benchmarks that reported an error instead of a time
 
 UNIT_SECONDS = {"ns": 1e-9, "us": 1e-6, "ms": 1e-3, "s": 1.0}
-COUNTERS = ("floor_seconds", "vs_floor")  # the conversion benchmarks' paired floor
+COUNTERS = ("floor_seconds", "vs_floor", "times_floor")  # the floor timed next to each step
 MiB = 1 << 20
 
 
@@ -130,14 +130,14 @@ def cli_rows(table, cli):
 
 
 def window_rows(table, medians):
-    pairs = [("Convert in the window, 1 MB command", "window/convert_to_compose/1MB", "window/floor_set_results/1MB"),
-             ("Paste 1 MB into the input", "window/paste_input/1MB", "window/floor_set_input/1MB")]
-    for label, ours_name, floor_name in pairs:
-        ours, floor = medians.get(ours_name), medians.get(floor_name)
-        if ours is None or floor is None:
+    # Each step's floor is timed right before it on every iteration (see window_bench.cpp).
+    rows = [("Convert in the window, 1 MB command", "window/convert_to_compose/1MB"),
+            ("Paste 1 MB into the input", "window/paste_input/1MB")]
+    for label, name in rows:
+        run = medians.get(name)
+        if run is None or "times_floor" not in run:
             continue
-        ours, floor = ours["seconds"], floor["seconds"]
-        ratio = ours / floor
+        ours, floor, ratio = run["seconds"], run["floor_seconds"], run["times_floor"]
         table.add(label, f"{ours * 1e3:,.1f} ms", f"{floor * 1e3:,.1f} ms", f"{ratio:.2f}", "≤ 1.50", ratio <= 1.5)
 
 

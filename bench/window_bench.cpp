@@ -1,4 +1,5 @@
-// The window's two text actions next to their floors, offscreen:
+// The window's two text actions next to their floors, offscreen, each floor timed right
+// before the action on every iteration:
 //  - convert_to_compose on a 1 MB command, against setting its two results (computed
 //    beforehand) into the two result fields;
 //  - paste_input of a 1 MB clipboard text, against setting that text into the input field.
@@ -58,47 +59,52 @@ void empty_field(QPlainTextEdit* field)
     field->document()->clearUndoRedoStacks();
 }
 
-// Times step() plus the handling of what it posted; prepare() runs before, off the clock.
-void run_timed(benchmark::State& state, const std::function<void()>& prepare, const std::function<void()>& step)
+double seconds_since(Clock::time_point start)
 {
-    for (auto _ : state) {
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// Times floor_step() and then step(), each with the handling of what it posted, on every
+// iteration; prepare() runs before each, off the clock. The floor is timed in the same
+// instant as the step it is compared with, so this machine's changes of speed (up to two
+// times over minutes) fall on both alike. Counters (per repetition): floor_seconds, the
+// floor's time per iteration, and times_floor, the step's time over the floor's.
+void run_next_to_floor(benchmark::State& state, const std::function<void()>& prepare,
+                       const std::function<void()>& floor_step, const std::function<void()>& step)
+{
+    double floor_seconds = 0;
+    double step_seconds = 0;
+    const auto timed = [&](const std::function<void()>& action) {
         prepare();
         QApplication::processEvents();
         const auto start = Clock::now();
-        step();
+        action();
         QApplication::processEvents();
-        state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
+        return seconds_since(start);
+    };
+    for (auto _ : state) {
+        floor_seconds += timed(floor_step);
+        const double seconds = timed(step);
+        step_seconds += seconds;
+        state.SetIterationTime(seconds);
     }
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(command_bytes));
+    state.counters["floor_seconds"] = benchmark::Counter(floor_seconds, benchmark::Counter::kAvgIterations);
+    state.counters["times_floor"] = floor_seconds > 0 ? step_seconds / floor_seconds : 0;
 }
 
+// convert_to_compose, next to setting its two results (computed beforehand) into the two
+// result fields.
 void convert_to_compose(benchmark::State& state)
 {
     Window w;
     QPlainTextEdit* output = w.field("output_text");
     QPlainTextEdit* instructions = w.field("instructions_text");
     w.field("input_text")->setPlainText(QString::fromStdString(command()));
-    run_timed(
-        state,
-        [&] {
-            empty_field(output);
-            empty_field(instructions);
-        },
-        [&] { w.converter.convert_to_compose(); });
-    if (output->document()->isEmpty() || instructions->document()->isEmpty()) {
-        state.SkipWithError("the conversion left a result field empty");
-    }
-}
-
-void set_results(benchmark::State& state)
-{
-    Window w;
-    QPlainTextEdit* output = w.field("output_text");
-    QPlainTextEdit* instructions = w.field("instructions_text");
     const std::string compose = conversion::parse_docker_run(std::string(conversion::trim_white_space(command())));
     const QString compose_text = QString::fromStdString(compose);
     const QString instructions_text = QString::fromStdString(conversion::generate_instructions(compose));
-    run_timed(
+    run_next_to_floor(
         state,
         [&] {
             empty_field(output);
@@ -107,28 +113,25 @@ void set_results(benchmark::State& state)
         [&] {
             output->setPlainText(compose_text);
             instructions->setPlainText(instructions_text);
-        });
+        },
+        [&] { w.converter.convert_to_compose(); });
+    if (output->toPlainText() != compose_text || instructions->document()->isEmpty()) {
+        state.SkipWithError("the conversion left a result field without its text");
+    }
 }
 
+// paste_input of a 1 MB clipboard text, next to setting that text into the input field.
 void paste_input(benchmark::State& state)
 {
     Window w;
     QPlainTextEdit* input = w.field("input_text");
-    QGuiApplication::clipboard()->setText(QString::fromStdString(command()));
-    run_timed(
-        state, [&] { empty_field(input); }, [&] { w.converter.paste_input(); });
+    const QString text = QString::fromStdString(command());
+    QGuiApplication::clipboard()->setText(text);
+    run_next_to_floor(
+        state, [&] { empty_field(input); }, [&] { input->setPlainText(text); }, [&] { w.converter.paste_input(); });
     if (input->document()->characterCount() < static_cast<int>(command_bytes)) {
         state.SkipWithError("the paste left the input short");
     }
-}
-
-void set_input(benchmark::State& state)
-{
-    Window w;
-    QPlainTextEdit* input = w.field("input_text");
-    const QString text = QString::fromStdString(command());
-    run_timed(
-        state, [&] { empty_field(input); }, [&] { input->setPlainText(text); });
 }
 
 } // namespace
@@ -142,9 +145,7 @@ int main(int argc, char** argv)
 
     const auto unit = benchmark::kMillisecond;
     benchmark::RegisterBenchmark("window/convert_to_compose/1MB", convert_to_compose)->UseManualTime()->Unit(unit);
-    benchmark::RegisterBenchmark("window/floor_set_results/1MB", set_results)->UseManualTime()->Unit(unit);
     benchmark::RegisterBenchmark("window/paste_input/1MB", paste_input)->UseManualTime()->Unit(unit);
-    benchmark::RegisterBenchmark("window/floor_set_input/1MB", set_input)->UseManualTime()->Unit(unit);
 
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
