@@ -129,22 +129,16 @@ CommandLineReader::CommandLineReader(std::string_view text) noexcept : text_(tex
 
 void CommandLineReader::skip_white_space() noexcept
 {
-    while (pos_ < text_.size()) {
-        switch (class_of(text_[pos_])) {
-        case ByteClass::WhiteSpace:
-            pos_ = ascii_white_space_run_end(text_, pos_ + 1);
-            continue;
-        case ByteClass::NonAscii: {
-            const utf8::Decoded d = utf8::decode(text_, pos_);
-            if (d.valid && is_white_space(d.code_point)) {
-                pos_ += d.length;
-                continue;
-            }
+    for (;;) {
+        pos_ = ascii_white_space_run_end(text_, pos_);
+        if (pos_ >= text_.size() || class_of(text_[pos_]) != ByteClass::NonAscii) {
             return;
         }
-        default:
+        const utf8::Decoded d = utf8::decode(text_, pos_);
+        if (!d.valid || !is_white_space(d.code_point)) {
             return;
         }
+        pos_ += d.length;
     }
 }
 
