@@ -127,13 +127,15 @@ private:
         const std::string_view option = word.substr(2);
         const std::size_t equals = option.find('=');
         const std::string_view name = option.substr(0, equals);
-        if (!long_option_takes_value(name)) {
+        // The four options the file uses take values; any other is looked up.
+        const Target target = target_of_long(name);
+        if (target == Target::Unused && !long_option_takes_value(name)) {
             return; // a flag; a value joined with '=' belongs to it
         }
         if (equals != std::string_view::npos) {
-            use(target_of_long(name), option.substr(equals + 1));
+            use(target, option.substr(equals + 1));
         } else {
-            pending_ = target_of_long(name);
+            pending_ = target;
         }
     }
 
