@@ -80,6 +80,7 @@ void append_valid_utf8(std::string& out, std::string_view text)
 }
 
 constexpr std::string_view byte_order_mark = "\xEF\xBB\xBF";
+constexpr std::string_view replacement_character = "\xEF\xBF\xBD"; // U+FFFD in UTF-8
 
 // README examples mark optional lines with a word such as `#optional`, which is dropped.
 bool is_backtick_comment(std::string_view word) noexcept
@@ -158,7 +159,9 @@ bool CommandLineReader::read_single_quoted(std::string& word)
         single_quote_unclosed_from_ = pos_;
         return false;
     }
-    append_valid_utf8(word, text_.substr(pos_ + 1, close - pos_ - 1));
+    if (building_) {
+        append_valid_utf8(word, text_.substr(pos_ + 1, close - pos_ - 1));
+    }
     pos_ = close + 1;
     return true;
 }
@@ -189,6 +192,10 @@ bool CommandLineReader::read_double_quoted(std::string& word)
         ++close;
     }
 
+    if (!building_) {
+        pos_ = close + 1;
+        return true;
+    }
     const std::string_view quoted = text_.substr(0, close);
     std::size_t run = pos_ + 1;
     for (std::size_t i = quoted.find('\\', run); i != std::string_view::npos; i = quoted.find('\\', i)) {
@@ -207,6 +214,19 @@ bool CommandLineReader::read_double_quoted(std::string& word)
 }
 
 bool CommandLineReader::next(std::string_view& word)
+{
+    building_ = true;
+    return read_word(word);
+}
+
+bool CommandLineReader::skip()
+{
+    building_ = false;
+    std::string_view ignored;
+    return read_word(ignored);
+}
+
+bool CommandLineReader::read_word(std::string_view& word)
 {
     for (;;) {
         skip_white_space();
@@ -234,15 +254,16 @@ bool CommandLineReader::next(std::string_view& word)
             continue;
         }
 
+        // Once built, every piece goes to buffer_; when skipping, nowhere.
         bool built = false;
         const auto build = [&] {
-            if (!built) {
+            if (!built && building_) {
                 buffer_.assign(text_.substr(start, pos_ - start));
-                built = true;
             }
+            built = true;
         };
         const auto keep = [&](std::string_view piece) {
-            if (built) {
+            if (built && building_) {
                 buffer_.append(piece);
             }
         };
@@ -263,7 +284,7 @@ bool CommandLineReader::next(std::string_view& word)
                 const utf8::Decoded d = utf8::decode(text_, pos_);
                 if (!d.valid) {
                     build();
-                    utf8::append(buffer_, utf8::replacement_character);
+                    keep(replacement_character);
                 } else if (is_white_space(d.code_point)) {
                     break;
                 } else {
@@ -275,7 +296,7 @@ bool CommandLineReader::next(std::string_view& word)
             if (c == '\'' || c == '"') {
                 build();
                 if (!(c == '\'' ? read_single_quoted(buffer_) : read_double_quoted(buffer_))) {
-                    buffer_.push_back(c); // no closing partner: an ordinary character
+                    keep(text_.substr(pos_, 1)); // no closing partner: an ordinary character
                     ++pos_;
                 }
                 continue;
@@ -285,7 +306,7 @@ bool CommandLineReader::next(std::string_view& word)
                 const utf8::Decoded d = utf8::decode(text_, pos_ + 1);
                 if (d.valid && (d.code_point == '\'' || d.code_point == '"' || is_white_space(d.code_point))) {
                     build();
-                    buffer_.append(text_.substr(pos_ + 1, d.length));
+                    keep(text_.substr(pos_ + 1, d.length));
                     pos_ += 1 + d.length;
                     continue;
                 }

@@ -34,11 +34,16 @@ public:
     // quotes or escapes changed.
     bool next(std::string_view& word);
 
+    // Reads past the next word without building its text, for a word whose text is not
+    // used; false at the end of the text.
+    bool skip();
+
     // Whether the last word read was built in the reader's buffer rather than pointing
     // into the text.
     [[nodiscard]] bool word_is_built() const noexcept { return word_is_built_; }
 
 private:
+    bool read_word(std::string_view& word);
     void skip_white_space() noexcept;
     void skip_comment() noexcept;
     bool read_single_quoted(std::string& word);
@@ -48,6 +53,7 @@ private:
     std::size_t pos_ = 0;
     std::string buffer_;
     bool word_is_built_ = false;
+    bool building_ = true; // false while skip() reads a word
     // Positions from which a quote is known to have no closing partner, so that a text
     // full of unmatched quotes is not searched again and again.
     std::size_t single_quote_unclosed_from_ = std::string_view::npos;

@@ -96,6 +96,11 @@ public:
     ~ArgumentReader() = default;
 
     [[nodiscard]] bool has_image() const noexcept { return image_found_; }
+
+    // The next word is the value of an option the file does not use: its text does not
+    // matter, and ignore_word() stands for reading it.
+    [[nodiscard]] bool next_word_is_ignored() const noexcept { return pending_ == Target::Unused; }
+    void ignore_word() noexcept { pending_.reset(); }
     RunParameters take() { return std::move(params_); }
 
     // word_is_built: the word lives in the word reader's buffer, not in the command text.
@@ -241,7 +246,18 @@ RunCommand::RunCommand(std::string text) : text_(std::move(text))
     CommandWords command_words;
     bool command_found = false;
     std::string_view word;
-    while (words.next(word)) {
+    for (;;) {
+        if (command_found && arguments->next_word_is_ignored()) {
+            // A value that quotes or escapes would have to be built for nothing.
+            if (!words.skip()) {
+                break;
+            }
+            arguments->ignore_word();
+            continue;
+        }
+        if (!words.next(word)) {
+            break;
+        }
         if (!command_found && command_words.completes_with(word)) {
             command_found = true;
             arguments = std::make_unique<ArgumentReader>(built_words_);

@@ -6,8 +6,10 @@
 //  - a conformant YAML 1.2 parser loads it into exactly the shape the converter writes;
 //  - every value reads back as the text the command gave (or as that integer where a
 //    number is allowed), and the names match Compose's patterns;
-//  - the instructions are the fixed opening, the compose text and the fixed closing.
+//  - the instructions are the fixed opening, the compose text and the fixed closing;
+//  - skipping a word without building it leaves the words after it as they were.
 
+#include "command_line_reader.h"
 #include "conversion_error.h"
 #include "converter.h"
 #include "loaded_compose.h"
@@ -19,6 +21,7 @@
 #include <cstdlib>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace {
 
@@ -75,9 +78,35 @@ void check_instructions(const std::string& compose)
 
 } // namespace
 
+// Reads every word, then again skipping every second one: the words read the second time
+// must be those of the first.
+void check_skipping(std::string text)
+{
+    conversion::remove_line_continuations(text);
+    std::vector<std::string> all;
+    {
+        conversion::CommandLineReader reader(text);
+        std::string_view word;
+        while (reader.next(word)) {
+            all.emplace_back(word);
+        }
+    }
+    conversion::CommandLineReader reader(text);
+    std::string_view word;
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        if (i % 2 == 0) {
+            require(reader.skip(), "skip finds the word next found");
+        } else {
+            require(reader.next(word) && word == all[i], "the word after a skipped one is unchanged", all[i]);
+        }
+    }
+    require(!reader.next(word), "skipping does not add words");
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     const std::string input(reinterpret_cast<const char*>(data), size);
+    check_skipping(input);
 
     std::string compose;
     try {

@@ -92,3 +92,41 @@ TEST(CommandLineReader, RemovesLineContinuations)
 }
 
 } // namespace
+
+// skip() reads past a word without building it; the words after it must be the ones
+// next() would have given, whatever the skipped word held.
+TEST(CommandLineReader, SkippingAWordLeavesTheRestUnchanged)
+{
+    const std::string texts[] = {
+        "a \"x \\\" y\" b",            // escaped quote inside double quotes
+        "a 'it'\"'\"'s' b",            // quotes joined into one word
+        "a x\\ y b",                   // escaped space
+        "a \"unclosed b 'c d'",        // a quote without partner is a character
+        "a 'unclosed b \"c d\"",       // likewise for the other quote
+        "a \xFF\xFE\"q r\" b",         // invalid UTF-8 beside a quoted part
+        "a \"\" b",                    // an empty word
+        "a x\xC2\xA0y b # comment c",  // Unicode white space, then a comment
+        "a `#optional` b \"c\\\\\" d", // a backtick comment is not a word
+    };
+    for (std::string text : texts) {
+        conversion::remove_line_continuations(text);
+        const std::vector<std::string> all = words_of(text);
+        for (std::size_t skipped = 0; skipped < all.size(); ++skipped) {
+            SCOPED_TRACE(testing::Message() << text << ", skipping word " << skipped);
+            conversion::CommandLineReader reader(text);
+            std::vector<std::string> words;
+            std::string_view word;
+            for (std::size_t i = 0; i < all.size(); ++i) {
+                if (i == skipped) {
+                    ASSERT_TRUE(reader.skip());
+                    words.push_back(all[i]);
+                } else {
+                    ASSERT_TRUE(reader.next(word));
+                    words.emplace_back(word);
+                }
+            }
+            EXPECT_FALSE(reader.next(word));
+            EXPECT_EQ(words, all);
+        }
+    }
+}
