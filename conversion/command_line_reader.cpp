@@ -128,21 +128,6 @@ CommandLineReader::CommandLineReader(std::string_view text) noexcept : text_(tex
     }
 }
 
-void CommandLineReader::skip_white_space() noexcept
-{
-    for (;;) {
-        pos_ = ascii_white_space_run_end(text_, pos_);
-        if (pos_ >= text_.size() || class_of(text_[pos_]) != ByteClass::NonAscii) {
-            return;
-        }
-        const utf8::Decoded d = utf8::decode(text_, pos_);
-        if (!d.valid || !is_white_space(d.code_point)) {
-            return;
-        }
-        pos_ += d.length;
-    }
-}
-
 void CommandLineReader::skip_comment() noexcept
 {
     pos_ = find_line_break(text_, pos_);
@@ -229,7 +214,15 @@ bool CommandLineReader::skip()
 bool CommandLineReader::read_word(std::string_view& word)
 {
     for (;;) {
-        skip_white_space();
+        // White space: ASCII in runs, and the Unicode white-space characters.
+        pos_ = ascii_white_space_run_end(text_, pos_);
+        while (pos_ < text_.size() && class_of(text_[pos_]) == ByteClass::NonAscii) {
+            const utf8::Decoded d = utf8::decode(text_, pos_);
+            if (!d.valid || !is_white_space(d.code_point)) {
+                break;
+            }
+            pos_ = ascii_white_space_run_end(text_, pos_ + d.length);
+        }
         if (pos_ >= text_.size()) {
             return false;
         }

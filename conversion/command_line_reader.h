@@ -44,7 +44,6 @@ public:
 
 private:
     bool read_word(std::string_view& word);
-    void skip_white_space() noexcept;
     void skip_comment() noexcept;
     bool read_single_quoted(std::string& word);
     bool read_double_quoted(std::string& word);
