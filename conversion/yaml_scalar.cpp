@@ -158,7 +158,16 @@ Scan scan(std::string_view text) noexcept
     ScanClass previous = ScanClass::Plain;
     std::size_t pos = 0;
     while (pos < text.size()) {
-        const std::size_t run_end = yaml_plain_run_end(text, pos);
+        // Short values (most ports, keys and log values) are cheaper to walk byte by byte.
+        std::size_t run_end = pos;
+        if (text.size() >= 16) {
+            run_end = yaml_plain_run_end(text, pos);
+        } else {
+            while (run_end < text.size() &&
+                   scan_classes[static_cast<unsigned char>(text[run_end])] == ScanClass::Plain) {
+                ++run_end;
+            }
+        }
         if (run_end != pos) {
             previous = ScanClass::Plain;
             pos = run_end;
