@@ -44,25 +44,19 @@ double seconds_since(Clock::time_point start)
 }
 
 // What the Convert action asks of the library: the compose text, then the instructions
-// around it. The copy of the input is made outside the clock, as a caller that owns its
-// buffer moves it in.
-void convert(benchmark::State& state, const std::string& text)
+// around it; returns the seconds it took. The copy of the input is made outside the clock,
+// as a caller that owns its buffer moves it in. Throws what the conversion throws.
+double timed_conversion(const std::string& text)
 {
-    for (auto _ : state) {
-        std::string input = text;
-        const auto start = Clock::now();
-        try {
-            std::string compose = conversion::parse_docker_run(std::move(input));
-            std::string instructions = conversion::generate_instructions(compose);
-            benchmark::DoNotOptimize(compose.data());
-            benchmark::DoNotOptimize(instructions.data());
-        } catch (const std::exception& error) {
-            state.SkipWithError(error.what());
-            break;
-        }
-        state.SetIterationTime(seconds_since(start));
+    std::string input = text;
+    const auto start = Clock::now();
+    {
+        std::string compose = conversion::parse_docker_run(std::move(input));
+        std::string instructions = conversion::generate_instructions(compose);
+        benchmark::DoNotOptimize(compose.data());
+        benchmark::DoNotOptimize(instructions.data());
     }
-    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size()));
+    return seconds_since(start);
 }
 
 // The conversion with its floor timed right before it on the same text, iteration by
@@ -75,25 +69,18 @@ void convert_next_to_floor(benchmark::State& state, const std::string& text)
     double floor_seconds = 0;
     double conversion_seconds = 0;
     for (auto _ : state) {
-        std::string input = text;
-        auto start = Clock::now();
+        const auto start = Clock::now();
         bench::TokenCount count = bench::split_at_white_space(text);
         benchmark::DoNotOptimize(count);
         floor_seconds += seconds_since(start);
-
-        start = Clock::now();
         try {
-            std::string compose = conversion::parse_docker_run(std::move(input));
-            std::string instructions = conversion::generate_instructions(compose);
-            benchmark::DoNotOptimize(compose.data());
-            benchmark::DoNotOptimize(instructions.data());
+            const double seconds = timed_conversion(text);
+            conversion_seconds += seconds;
+            state.SetIterationTime(seconds);
         } catch (const std::exception& error) {
             state.SkipWithError(error.what());
             break;
         }
-        const double seconds = seconds_since(start);
-        conversion_seconds += seconds;
-        state.SetIterationTime(seconds);
     }
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size()));
     state.counters["floor_seconds"] = benchmark::Counter(floor_seconds, benchmark::Counter::kAvgIterations);
@@ -115,8 +102,10 @@ void register_throughput()
     }
 }
 
-// The same kind of option 10,000 and 100,000 times: a linear conversion takes ten times as
-// long for the second (scripts/bench compares the time per option).
+// The same kind of option 10,000 and 100,000 times, converted one right after the other
+// in every iteration: a linear conversion takes the same time per option for both.
+// Counters (per repetition): small_seconds, the 10,000 conversion's time per iteration,
+// and per_option_ratio, the time per option at 100,000 over that at 10,000.
 void register_scaling()
 {
     struct Shape
@@ -129,14 +118,33 @@ void register_scaling()
         {"publish_repeated", [](std::size_t n) { return bench::port_command(n, bench::Values::Repeated); }},
         {"publish_distinct", [](std::size_t n) { return bench::port_command(n, bench::Values::Distinct); }},
     };
+    constexpr double small_count = 10'000;
+    constexpr double big_count = 100'000;
     for (const Shape& shape : shapes) {
-        for (const std::size_t count : {std::size_t{10'000}, std::size_t{100'000}}) {
-            const std::string name = std::string("scaling/") + shape.name + "/" + std::to_string(count);
-            auto text = std::make_shared<const std::string>(shape.make(count));
-            benchmark::RegisterBenchmark(name.c_str(), [text](benchmark::State& state) { convert(state, *text); })
-                ->UseManualTime()
-                ->Unit(benchmark::kMillisecond);
-        }
+        auto small = std::make_shared<const std::string>(shape.make(10'000));
+        auto big = std::make_shared<const std::string>(shape.make(100'000));
+        benchmark::RegisterBenchmark(
+            (std::string("scaling/") + shape.name).c_str(),
+            [small, big](benchmark::State& state) {
+                double small_seconds = 0;
+                double big_seconds = 0;
+                for (auto _ : state) {
+                    try {
+                        small_seconds += timed_conversion(*small);
+                        const double seconds = timed_conversion(*big);
+                        big_seconds += seconds;
+                        state.SetIterationTime(seconds);
+                    } catch (const std::exception& error) {
+                        state.SkipWithError(error.what());
+                        break;
+                    }
+                }
+                state.counters["small_seconds"] = benchmark::Counter(small_seconds, benchmark::Counter::kAvgIterations);
+                state.counters["per_option_ratio"] =
+                    small_seconds > 0 ? (big_seconds / big_count) / (small_seconds / small_count) : 0;
+            })
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond);
     }
 }
 

@@ -16,7 +16,8 @@ import sys
 FAILURES = []  # benchmarks that reported an error instead of a time
 
 UNIT_SECONDS = {"ns": 1e-9, "us": 1e-6, "ms": 1e-3, "s": 1.0}
-COUNTERS = ("floor_seconds", "vs_floor", "times_floor")  # the floor timed next to each step
+# The figures each benchmark measures next to its own (see conversion_bench.cpp).
+COUNTERS = ("floor_seconds", "vs_floor", "times_floor", "small_seconds", "per_option_ratio")
 MiB = 1 << 20
 
 
@@ -108,14 +109,13 @@ def conversion_rows(table, medians):
     shapes = {"log_opt_distinct_keys": "distinct --log-opt keys", "publish_repeated": "repeated -p (same port)",
               "publish_distinct": "repeated -p (distinct ports)"}
     for shape, label in shapes.items():
-        small = medians.get(f"scaling/{shape}/10000")
-        big = medians.get(f"scaling/{shape}/100000")
-        if small is None or big is None:
+        # Both counts are converted in every iteration, one right after the other.
+        run = medians.get(f"scaling/{shape}")
+        if run is None or "per_option_ratio" not in run:
             continue
-        small, big = small["seconds"], big["seconds"]
-        ratio = (big / 100_000) / (small / 10_000)
+        big, small, ratio = run["seconds"] / 100_000, run["small_seconds"] / 10_000, run["per_option_ratio"]
         table.add(f"Scaling, {label}: time per option at 100,000 / at 10,000",
-                  f"{big / 100_000 * 1e9:,.0f} ns", f"{small / 10_000 * 1e9:,.0f} ns (at 10,000)", f"{ratio:.2f}",
+                  f"{big * 1e9:,.0f} ns", f"{small * 1e9:,.0f} ns (at 10,000)", f"{ratio:.2f}",
                   "≤ 1.50 (linear)", ratio <= 1.5)
 
 
