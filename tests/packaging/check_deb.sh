@@ -88,6 +88,13 @@ man_page=$(zcat "$root/usr/share/man/man1/compose-converter-cli.1.gz")
 changelog=$(zcat "$root/usr/share/doc/compose-converter/changelog.gz")
 [[ ${changelog%%$'\n'*} == "compose-converter ($version) "* ]] || fail "the changelog's latest entry is not $version"
 
+# The programs find their libraries where the system keeps them: no RPATH or RUNPATH, which
+# would make the loader search other places (and, for an empty entry, the current directory).
+for program in compose-converter compose-converter-cli; do
+    dynamic=$(readelf -d "$root/usr/bin/$program")
+    [[ $dynamic != *RPATH* && $dynamic != *RUNPATH* ]] || fail "$program carries a search path: $(grep PATH <<<"$dynamic")"
+done
+
 # The packaged CLI on the worked example: the whole compose file, byte for byte.
 cli=$root/usr/bin/compose-converter-cli
 [[ $("$cli" --version) == "compose-converter-cli $version" ]] || fail "--version says '$("$cli" --version)'"
