@@ -35,6 +35,8 @@ def benchmark_medians(path):
             FAILURES.append(f"{name}: {b.get('error_message', 'failed')}")
             continue
         values = {"seconds": b["real_time"] * UNIT_SECONDS[b["time_unit"]]}
+        if "bytes_per_second" in b:
+            values["bytes"] = b["bytes_per_second"] * values["seconds"]  # the text's real size
         values.update({key: b[key] for key in COUNTERS if key in b})
         if b.get("run_type") == "aggregate":
             if b.get("aggregate_name") == "median":
@@ -90,6 +92,7 @@ def conversion_rows(table, medians):
             if run is None or "vs_floor" not in run:
                 continue
             ours, floor, ratio = run["seconds"], run["floor_seconds"], run["vs_floor"]
+            size = run.get("bytes", size)  # a text is its nominal size or up to one block more
             per_byte[size_name] = ours / size
             per_floor_byte[size_name] = 1 / ratio  # our time per byte in units of the floor's
             bound = size_name != "1KB"
@@ -97,12 +100,11 @@ def conversion_rows(table, medians):
                       mb_per_s(size, floor), f"{ratio:.2f}", "≥ 0.50 of floor" if bound else "(reported)",
                       ratio >= 0.5 if bound else None)
         if len(per_byte) == len(sizes):
-            # Judged on the time per byte measured in floors, which this machine's changes of
-            # speed do not move; the plain nanoseconds and their spread are shown as well.
-            spread = max(per_floor_byte.values()) / min(per_floor_byte.values())
-            raw_spread = max(per_byte.values()) / min(per_byte.values())
+            # The time per byte as measured; beside it, the same in units of the floor's time
+            # per byte, which shows how much of a spread this machine's changes of speed made.
+            spread = max(per_byte.values()) / min(per_byte.values())
             table.add(f"Conversion time per byte, {variant}, slowest/fastest of 1KB..64MB",
-                      " / ".join(f"{per_byte[s] * 1e9:.1f}" for s in sizes) + f" ns/B ({raw_spread:.2f})",
+                      " / ".join(f"{per_byte[s] * 1e9:.1f}" for s in sizes) + " ns/B",
                       " / ".join(f"{per_floor_byte[s]:.1f}" for s in sizes) + " floors/B", f"{spread:.2f}",
                       "≤ 1.50", spread <= 1.5)
 
