@@ -5,7 +5,6 @@
 #include "run_options.h"
 #include "text_index.h"
 
-#include <memory>
 #include <optional>
 
 namespace conversion {
@@ -242,7 +241,8 @@ RunCommand::RunCommand(std::string text) : text_(std::move(text))
     // The words before "docker run" are not arguments, but a text without those words
     // is all arguments. Read arguments from the start, and start over after the command
     // words when they turn up; once they have, the reading ends at the image.
-    auto arguments = std::make_unique<ArgumentReader>(built_words_);
+    std::optional<ArgumentReader> arguments;
+    arguments.emplace(built_words_);
     CommandWords command_words;
     bool command_found = false;
     std::string_view word;
@@ -260,7 +260,7 @@ RunCommand::RunCommand(std::string text) : text_(std::move(text))
         }
         if (!command_found && command_words.completes_with(word)) {
             command_found = true;
-            arguments = std::make_unique<ArgumentReader>(built_words_);
+            arguments.emplace(built_words_);
             continue;
         }
         arguments->read(word, words.word_is_built());
