@@ -212,6 +212,15 @@ Scan scan(std::string_view text) noexcept
     return found;
 }
 
+// The characters that cannot start a plain scalar, whatever follows them.
+constexpr std::array<bool, 256> starts_indicator = [] {
+    std::array<bool, 256> table{};
+    for (const char c : std::string_view("#&*!|>'\"%@`,[]{} ")) {
+        table[static_cast<unsigned char>(c)] = true;
+    }
+    return table;
+}();
+
 bool can_be_plain(std::string_view text, ScalarType type, const Scan& found) noexcept
 {
     if (text.empty() || found.indicator_inside) {
@@ -224,7 +233,7 @@ bool can_be_plain(std::string_view text, ScalarType type, const Scan& found) noe
         return false;
     }
     const char first = text.front();
-    if (std::string_view("#&*!|>'\"%@`,[]{} ").find(first) != std::string_view::npos) {
+    if (starts_indicator[static_cast<unsigned char>(first)]) {
         return false;
     }
     if ((first == '-' || first == '?' || first == ':') && (text.size() == 1 || text[1] == ' ')) {
