@@ -4,9 +4,7 @@
 #include "utf8.h"
 #include "white_space.h"
 
-#include <algorithm>
 #include <array>
-#include <cstring>
 
 namespace conversion {
 
