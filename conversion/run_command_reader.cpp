@@ -5,6 +5,7 @@
 #include "run_options.h"
 #include "text_index.h"
 
+#include <algorithm>
 #include <optional>
 
 namespace conversion {
@@ -129,7 +130,10 @@ private:
     void read_long_option(std::string_view word)
     {
         const std::string_view option = word.substr(2);
-        const std::size_t equals = option.find('=');
+        // Option names are short: a plain loop finds the '=' sooner than a call to memchr.
+        const auto equals_at = std::find(option.begin(), option.end(), '=');
+        const std::size_t equals =
+            equals_at == option.end() ? std::string_view::npos : static_cast<std::size_t>(equals_at - option.begin());
         const std::string_view name = option.substr(0, equals);
         // The four options the file uses take values; any other is looked up.
         const Target target = target_of_long(name);

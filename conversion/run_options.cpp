@@ -139,7 +139,15 @@ bool long_option_takes_value(std::string_view name) noexcept
 
 bool short_option_takes_value(char letter) noexcept
 {
-    return short_options_with_value.find(letter) != std::string_view::npos;
+    // Every letter of every short option comes here: a table, not a search.
+    static constexpr std::array<bool, 256> takes_value = [] {
+        std::array<bool, 256> table{};
+        for (const char c : short_options_with_value) {
+            table[static_cast<unsigned char>(c)] = true;
+        }
+        return table;
+    }();
+    return takes_value[static_cast<unsigned char>(letter)];
 }
 
 } // namespace conversion
