@@ -5,7 +5,6 @@
 #include "run_options.h"
 #include "text_index.h"
 
-#include <algorithm>
 #include <optional>
 
 namespace conversion {
@@ -131,16 +130,17 @@ private:
     {
         const std::string_view option = word.substr(2);
         // Option names are short: a plain loop finds the '=' sooner than a call to memchr.
-        const auto equals_at = std::find(option.begin(), option.end(), '=');
-        const std::size_t equals =
-            equals_at == option.end() ? std::string_view::npos : static_cast<std::size_t>(equals_at - option.begin());
+        std::size_t equals = 0;
+        while (equals < option.size() && option[equals] != '=') {
+            ++equals;
+        }
         const std::string_view name = option.substr(0, equals);
         // The four options the file uses take values; any other is looked up.
         const Target target = target_of_long(name);
         if (target == Target::Unused && !long_option_takes_value(name)) {
             return; // a flag; a value joined with '=' belongs to it
         }
-        if (equals != std::string_view::npos) {
+        if (equals < option.size()) {
             use(target, option.substr(equals + 1));
         } else {
             pending_ = target;
