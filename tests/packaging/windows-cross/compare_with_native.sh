@@ -29,7 +29,18 @@ compare() { # name, input file, CLI arguments...
     "$windows" "$@" <"$input" >"$work/windows.out" 2>"$work/windows.err"
     local windows_status=$?
     if [[ $windows_status -ne $native_status ]]; then
+        # Wine has once, in a fresh prefix, ended one run of 101 with a status of its own,
+        # which the next run did not repeat. Say so, and run it once more: a difference of
+        # the program's own comes back every time.
+        echo "note: $name: exit $windows_status on Windows, $native_status on Linux; its standard error:"
+        sed 's/^/    /' "$work/windows.err"
+        echo "note: $name: running the Windows program once more"
+        "$windows" "$@" <"$input" >"$work/windows.out" 2>"$work/windows.err"
+        windows_status=$?
+    fi
+    if [[ $windows_status -ne $native_status ]]; then
         echo "FAIL: $name: exit $windows_status on Windows, $native_status on Linux"
+        sed 's/^/    /' "$work/windows.err"
     elif ! cmp -s "$work/native.out" "$work/windows.out"; then
         echo "FAIL: $name: standard output differs (Linux, then Windows):"
         od -c "$work/native.out" | head -n 4
