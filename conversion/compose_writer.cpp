@@ -27,6 +27,20 @@ void append_mapping_entry(std::string& out, std::string_view indent, std::string
     out.push_back('\n');
 }
 
+// The values of a big command lie far apart in its text, long out of the caches by the
+// time they are written; the text of a value a few places ahead is asked for while the
+// current one is written.
+constexpr std::size_t look_ahead = 8;
+
+void prefetch(std::string_view text) noexcept
+{
+#if defined(__GNUC__)
+    __builtin_prefetch(text.data());
+#else
+    static_cast<void>(text);
+#endif
+}
+
 void append_sequence(std::string& out, std::string_view heading, const std::vector<std::string_view>& items,
                      ScalarType type)
 {
@@ -34,9 +48,12 @@ void append_sequence(std::string& out, std::string_view heading, const std::vect
         return;
     }
     out.append(heading);
-    for (const std::string_view item : items) {
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        if (i + look_ahead < items.size()) {
+            prefetch(items[i + look_ahead]);
+        }
         out.append("      - ");
-        append_yaml_scalar(out, item, type);
+        append_yaml_scalar(out, items[i], type);
         out.push_back('\n');
     }
 }
@@ -83,7 +100,12 @@ std::string write_compose(const RunParameters& params, std::string_view service_
     if (!params.log_options.empty()) {
         out.append("    logging:\n      options:\n");
         std::string written_value;
-        for (const auto& [key, value] : params.log_options.entries()) {
+        const auto& entries = params.log_options.entries();
+        for (std::size_t i = 0; i < entries.size(); ++i) {
+            if (i + look_ahead < entries.size()) {
+                prefetch(entries[i + look_ahead].first);
+            }
+            const auto& [key, value] = entries[i];
             written_value.clear();
             append_yaml_scalar(written_value, value, ScalarType::TextOrInteger);
             append_mapping_entry(out, "        ", key, written_value);

@@ -1,16 +1,14 @@
 #include "log_options.h"
 
+#include "first_occurrences.h"
+
 namespace conversion {
 
-void LogOptions::set(std::string_view key, std::string_view value)
+LogOptions::LogOptions(std::vector<Entry> in_command_order) : entries_(std::move(in_command_order))
 {
-    const std::size_t position =
-        index_.find_or_add(key, entries_.size(), [this](std::size_t i) { return entries_[i].first; });
-    if (position == entries_.size()) {
-        entries_.emplace_back(key, value);
-    } else {
-        entries_[position].second = value;
-    }
+    keep_first_occurrences(
+        entries_, [](const Entry& entry) { return entry.first; },
+        [](Entry& kept, const Entry& later) { kept.second = later.second; });
 }
 
 } // namespace conversion

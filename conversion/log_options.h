@@ -1,7 +1,5 @@
 #pragma once
 
-#include "text_index.h"
-
 #include <cstddef>
 #include <string_view>
 #include <utility>
@@ -10,15 +8,16 @@
 namespace conversion {
 
 // The --log-opt values of one command: a map that keeps its keys in the order each was
-// first stored. Storing under a key that is present replaces the value in its first place.
-// Look-ups are hashed, so a command with many keys stays linear. It holds views: the
-// texts belong to whoever stores them (see RunCommand).
+// first given. A key given again keeps its first place and takes the later value. It holds
+// views: the texts belong to whoever made it (see RunCommand).
 class LogOptions
 {
 public:
     using Entry = std::pair<std::string_view, std::string_view>;
 
-    void set(std::string_view key, std::string_view value);
+    LogOptions() = default;
+    // The key=value pairs in the order the command gave them; linear in their number.
+    explicit LogOptions(std::vector<Entry> in_command_order);
 
     [[nodiscard]] bool empty() const noexcept { return entries_.empty(); }
     [[nodiscard]] std::size_t size() const noexcept { return entries_.size(); }
@@ -28,7 +27,6 @@ public:
 
 private:
     std::vector<Entry> entries_;
-    TextIndex index_; // key -> position in entries_
 };
 
 } // namespace conversion

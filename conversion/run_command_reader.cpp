@@ -2,8 +2,8 @@
 
 #include "command_line_reader.h"
 #include "conversion_error.h"
+#include "first_occurrences.h"
 #include "run_options.h"
-#include "text_index.h"
 
 #include <optional>
 
@@ -28,26 +28,12 @@ bool equals_ignoring_case(std::string_view word, std::string_view lower_ascii) n
     return true;
 }
 
-// Appends to a list only the texts it does not hold yet.
-class UniqueAppender
+// Leaves one of each text, in the place where it came first.
+void keep_first_of_each(std::vector<std::string_view>& list)
 {
-public:
-    explicit UniqueAppender(std::vector<std::string_view>& list) : list_(list) {}
-
-    // keep(value) gives the text the list refers to, asked only for a text that is new.
-    template <typename Keep> void append(std::string_view value, Keep keep)
-    {
-        const std::size_t position =
-            index_.find_or_add(value, list_.size(), [this](std::size_t i) { return list_[i]; });
-        if (position == list_.size()) {
-            list_.push_back(keep(value));
-        }
-    }
-
-private:
-    std::vector<std::string_view>& list_;
-    TextIndex index_;
-};
+    keep_first_occurrences(
+        list, [](std::string_view text) { return text; }, [](std::string_view /*kept*/, std::string_view /*later*/) {});
+}
 
 // What an option's value is used for.
 enum class Target { Port, Volume, Restart, LogOption, Unused };
@@ -87,12 +73,6 @@ public:
     // Words that quotes or escapes built live only until the next word is read; the texts
     // of them that the parameters keep are copied into built_words.
     explicit ArgumentReader(TextStore& built_words) : built_words_(built_words) {}
-    // The appenders point into params_, so the reader stays where it was made.
-    ArgumentReader(const ArgumentReader&) = delete;
-    ArgumentReader& operator=(const ArgumentReader&) = delete;
-    ArgumentReader(ArgumentReader&&) = delete;
-    ArgumentReader& operator=(ArgumentReader&&) = delete;
-    ~ArgumentReader() = default;
 
     [[nodiscard]] bool has_image() const noexcept { return image_found_; }
 
@@ -100,7 +80,14 @@ public:
     // matter, and ignore_word() stands for reading it.
     [[nodiscard]] bool next_word_is_ignored() const noexcept { return pending_ == Target::Unused; }
     void ignore_word() noexcept { pending_.reset(); }
-    RunParameters take() { return std::move(params_); }
+    // The parameters, with repeated ports, volumes and log keys made one.
+    RunParameters take()
+    {
+        keep_first_of_each(params_.ports);
+        keep_first_of_each(params_.volumes);
+        params_.log_options = LogOptions(std::move(log_options_));
+        return std::move(params_);
+    }
 
     // word_is_built: the word lives in the word reader's buffer, not in the command text.
     void read(std::string_view word, bool word_is_built)
@@ -175,13 +162,13 @@ private:
 
     void use(Target target, std::string_view value)
     {
-        const auto keep = [this](std::string_view text) { return kept(text); };
+        // Repeats are removed at the end, all at once (see take()).
         switch (target) {
         case Target::Port:
-            ports_.append(value, keep);
+            params_.ports.push_back(kept(value));
             break;
         case Target::Volume:
-            volumes_.append(value, keep);
+            params_.volumes.push_back(kept(value));
             break;
         case Target::Restart:
             params_.restart = kept(value);
@@ -191,7 +178,7 @@ private:
             const std::size_t equals = value.find('=');
             if (equals != std::string_view::npos) {
                 const std::string_view option = kept(value);
-                params_.log_options.set(option.substr(0, equals), option.substr(equals + 1));
+                log_options_.emplace_back(option.substr(0, equals), option.substr(equals + 1));
             }
             break;
         }
@@ -209,8 +196,7 @@ private:
     TextStore& built_words_;
     bool word_is_built_ = false;
     RunParameters params_;
-    UniqueAppender ports_{params_.ports};
-    UniqueAppender volumes_{params_.volumes};
+    std::vector<LogOptions::Entry> log_options_; // in command order, repeated keys included
     std::optional<Target> pending_;
     bool after_double_dash_ = false;
     bool image_found_ = false;

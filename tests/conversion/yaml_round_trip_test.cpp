@@ -121,8 +121,7 @@ TEST(YamlRoundTrip, HostileValuesReadBackAsTheirText)
         params.ports = {value, "80:80"};
         params.volumes = {value};
         params.restart = value;
-        params.log_options.set(value, value);
-        params.log_options.set("max-file", "3");
+        params.log_options = conversion::LogOptions({{value, value}, {"max-file", "3"}});
 
         const std::string text = conversion::write_compose(params, "svc", "proj");
         const auto loaded = load_compose(text);
