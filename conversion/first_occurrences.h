@@ -2,115 +2,172 @@
 
 #include "large_memory.h"
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <stdexcept>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
 namespace conversion {
 
-namespace first_occurrences_detail {
-
-// Eight bytes, so that the table of a big command stays small: the low half of the key's
-// hash, and the entry's position plus one (0 marks an empty slot).
-struct Slot
+// For a list that keeps the first of equal entries and drops the rest: the Merge of
+// FirstOccurrences that leaves the kept entry as it is.
+struct KeepFirst
 {
-    std::uint32_t hash = 0;
-    std::uint32_t position_after = 0;
+    template <typename Entry> void operator()(Entry& /*kept*/, const Entry& /*later*/) const noexcept {}
 };
 
-// Positions are kept in 32 bits, and 0 is taken.
-inline constexpr std::size_t max_entries = 0xFFFFFFFEU;
-
-// How many entries ahead of the current one the loops ask for memory: about as many
-// look-ups as the memory system serves at once.
-inline constexpr std::size_t look_ahead = 16;
-
-inline void prefetch(const void* address) noexcept
-{
-#if defined(__GNUC__)
-    __builtin_prefetch(address);
-#else
-    static_cast<void>(address);
-#endif
-}
-
-// A power of two at least twice `entries`, so that the table is at most half full.
-inline std::size_t table_size(std::size_t entries) noexcept
-{
-    std::size_t size = 16;
-    while (size < entries * 2) {
-        size *= 2;
-    }
-    return size;
-}
-
-} // namespace first_occurrences_detail
-
-// Removes every entry whose key an earlier entry has, so that each key is left once, in
-// the place where it came first; the remaining entries keep their order. For every entry
-// removed, merge(kept, removed) is called with the entry of the same key that stays.
-// key_of(entry) gives an entry's key as a std::string_view.
+// A list that keeps one entry for each key, in the place where the key came first, and the
+// entries in the order they came. For each entry dropped, Merge{}(kept, dropped) is called
+// with the entry of the same key that stays, in the order the entries came. KeyOf{}(entry)
+// gives an entry's key as a std::string_view.
 //
-// The whole list is done at once, after it is complete, rather than entry by entry as it
-// grows: the hash table is made at its final size, and the memory of the entries a few
-// places ahead is asked for while the current one is looked up. The table of a big
-// command does not fit in the caches, and one look-up at a time would wait for a cache
-// miss each.
-//
-// Throws std::length_error past 2^32 - 2 entries, which no command that fits in memory
-// reaches (each entry takes at least four bytes of the command).
-template <typename Entry, typename KeyOf, typename Merge>
-void keep_first_occurrences(std::vector<Entry>& entries, KeyOf key_of, Merge merge)
+// Made for long lists: the repeats are removed all at once, in take(). Until then a
+// repeat of a key among the last few stored is caught as it is added, so that a command
+// that gives the same values over and over stores little; other repeats are stored and
+// removed at the end. Removing them then, rather than entry by entry, lets the hash table
+// be made at its final size and the memory of the entries a few places ahead be asked for
+// while the current one is looked up: the table of a big command does not fit in the
+// caches, and one look-up at a time would wait for a cache miss each.
+template <typename Entry, typename KeyOf, typename Merge = KeepFirst> class FirstOccurrences
 {
-    namespace detail = first_occurrences_detail;
-    const std::size_t count = entries.size();
-    if (count < 2) {
-        return;
-    }
-    if (count > detail::max_entries) {
-        throw std::length_error("keep_first_occurrences: too many entries");
-    }
-
-    std::vector<std::uint32_t, LargeAllocator<std::uint32_t>> hashes(count);
-    for (std::size_t i = 0; i < count; ++i) {
-        if (i + detail::look_ahead < count) {
-            detail::prefetch(std::string_view(key_of(entries[i + detail::look_ahead])).data());
-        }
-        hashes[i] = static_cast<std::uint32_t>(std::hash<std::string_view>{}(key_of(entries[i])));
-    }
-
-    std::vector<detail::Slot, LargeAllocator<detail::Slot>> slots(detail::table_size(count));
-    const std::size_t mask = slots.size() - 1;
-    std::size_t kept = 0;
-    for (std::size_t i = 0; i < count; ++i) {
-        if (i + detail::look_ahead < count) {
-            detail::prefetch(&slots[hashes[i + detail::look_ahead] & mask]);
-        }
-        const std::uint32_t hash = hashes[i];
-        std::size_t s = hash & mask;
-        bool repeated = false;
-        for (; slots[s].position_after != 0; s = (s + 1) & mask) {
-            Entry& earlier = entries[slots[s].position_after - 1];
-            if (slots[s].hash == hash && std::string_view(key_of(earlier)) == std::string_view(key_of(entries[i]))) {
-                merge(earlier, std::as_const(entries[i]));
-                repeated = true;
-                break;
+public:
+    // Adds entry; keep(entry) gives the form of it that the list holds, whose texts outlive
+    // the caller's. It is asked for only when the entry is stored or merged.
+    template <typename Keep> void add(const Entry& entry, Keep keep)
+    {
+        const std::string_view key = KeyOf{}(entry);
+        const auto hash = static_cast<std::uint32_t>(std::hash<std::string_view>{}(key));
+        std::uint32_t& recent = recent_[hash % recent_.size()];
+        if (recent != 0 && hashes_[recent - 1] == hash && KeyOf{}(entries_[recent - 1]) == key) {
+            if constexpr (!std::is_same_v<Merge, KeepFirst>) {
+                Merge{}(entries_[recent - 1], keep(entry));
             }
+            return;
         }
-        if (repeated) {
-            continue;
+        if (entries_.size() >= max_entries) {
+            throw std::length_error("FirstOccurrences: too many entries");
         }
-        slots[s] = {hash, static_cast<std::uint32_t>(kept + 1)};
-        if (kept != i) {
-            entries[kept] = std::move(entries[i]);
+        if (entries_.empty()) {
+            // Spares a short list the first few steps of growing one entry at a time.
+            entries_.reserve(short_list);
+            hashes_.reserve(short_list);
         }
-        ++kept;
+        entries_.push_back(keep(entry));
+        hashes_.push_back(hash);
+        recent = static_cast<std::uint32_t>(entries_.size());
     }
-    entries.erase(entries.begin() + static_cast<std::ptrdiff_t>(kept), entries.end());
-}
+
+    // The entries, one for each key. Throws std::length_error past 2^32 - 2 entries, which
+    // no command that fits in memory reaches (each takes at least four bytes of it).
+    std::vector<Entry> take() &&
+    {
+        remove_repeats();
+        return std::move(entries_);
+    }
+
+private:
+    // Eight bytes, so that the table of a big command stays small: the low half of the
+    // key's hash, and the entry's position plus one (0 marks an empty slot).
+    struct Slot
+    {
+        std::uint32_t hash = 0;
+        std::uint32_t position_after = 0;
+    };
+
+    // Positions are kept in 32 bits, and 0 is taken.
+    static constexpr std::size_t max_entries = 0xFFFFFFFEU;
+
+    // How many entries ahead of the current one the table's memory is asked for: about as
+    // many look-ups as the memory system serves at once.
+    static constexpr std::size_t look_ahead = 16;
+
+    // Up to this many entries, a search through those kept costs less than making a table.
+    static constexpr std::size_t short_list = 16;
+
+    static void prefetch(const void* address) noexcept
+    {
+#if defined(__GNUC__)
+        __builtin_prefetch(address);
+#else
+        static_cast<void>(address);
+#endif
+    }
+
+    void remove_repeats()
+    {
+        const std::size_t count = entries_.size();
+        if (count < 2) {
+            return;
+        }
+        if (count <= short_list) {
+            remove_repeats_by_search();
+            return;
+        }
+        std::size_t size = 16; // a power of two, so that the table is at most half full
+        while (size < count * 2) {
+            size *= 2;
+        }
+        std::vector<Slot, LargeAllocator<Slot>> slots(size);
+        const std::size_t mask = size - 1;
+        std::size_t kept = 0;
+        for (std::size_t i = 0; i < count; ++i) {
+            if (i + look_ahead < count) {
+                prefetch(&slots[hashes_[i + look_ahead] & mask]);
+            }
+            const std::uint32_t hash = hashes_[i];
+            std::size_t s = hash & mask;
+            bool repeated = false;
+            for (; slots[s].position_after != 0; s = (s + 1) & mask) {
+                Entry& earlier = entries_[slots[s].position_after - 1];
+                if (slots[s].hash == hash && KeyOf{}(earlier) == KeyOf{}(entries_[i])) {
+                    Merge{}(earlier, std::as_const(entries_[i]));
+                    repeated = true;
+                    break;
+                }
+            }
+            if (repeated) {
+                continue;
+            }
+            slots[s] = {hash, static_cast<std::uint32_t>(kept + 1)};
+            if (kept != i) {
+                entries_[kept] = std::move(entries_[i]);
+            }
+            ++kept;
+        }
+        entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(kept), entries_.end());
+    }
+
+    // A short list, as most commands give, is searched without a table.
+    void remove_repeats_by_search()
+    {
+        std::size_t kept = 0;
+        for (std::size_t i = 0; i < entries_.size(); ++i) {
+            std::size_t earlier = 0;
+            while (earlier < kept &&
+                   !(hashes_[earlier] == hashes_[i] && KeyOf{}(entries_[earlier]) == KeyOf{}(entries_[i]))) {
+                ++earlier;
+            }
+            if (earlier < kept) {
+                Merge{}(entries_[earlier], std::as_const(entries_[i]));
+                continue;
+            }
+            if (kept != i) {
+                entries_[kept] = std::move(entries_[i]);
+                hashes_[kept] = hashes_[i];
+            }
+            ++kept;
+        }
+        entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(kept), entries_.end());
+    }
+
+    std::vector<Entry> entries_;
+    std::vector<std::uint32_t> hashes_;      // of each entry's key
+    std::array<std::uint32_t, 32> recent_{}; // by hash: the position + 1 of a key stored last
+};
 
 } // namespace conversion

@@ -1,14 +1,14 @@
 #include "log_options.h"
 
-#include "first_occurrences.h"
-
 namespace conversion {
 
-LogOptions::LogOptions(std::vector<Entry> in_command_order) : entries_(std::move(in_command_order))
+LogOptions::LogOptions(const std::vector<Entry>& in_command_order)
 {
-    keep_first_occurrences(
-        entries_, [](const Entry& entry) { return entry.first; },
-        [](Entry& kept, const Entry& later) { kept.second = later.second; });
+    Collector collected;
+    for (const Entry& entry : in_command_order) {
+        collected.add(entry, [](const Entry& e) { return e; });
+    }
+    entries_ = std::move(collected).take();
 }
 
 } // namespace conversion

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "first_occurrences.h"
+
 #include <cstddef>
 #include <string_view>
 #include <utility>
@@ -15,9 +17,21 @@ class LogOptions
 public:
     using Entry = std::pair<std::string_view, std::string_view>;
 
+    struct KeyOf
+    {
+        std::string_view operator()(const Entry& entry) const noexcept { return entry.first; }
+    };
+    struct TakeLaterValue
+    {
+        void operator()(Entry& kept, const Entry& later) const noexcept { kept.second = later.second; }
+    };
+    // Gathers the pairs in the order the command gives them.
+    using Collector = FirstOccurrences<Entry, KeyOf, TakeLaterValue>;
+
     LogOptions() = default;
-    // The key=value pairs in the order the command gave them; linear in their number.
-    explicit LogOptions(std::vector<Entry> in_command_order);
+    explicit LogOptions(Collector collected) : entries_(std::move(collected).take()) {}
+    // The pairs in the order the command gave them.
+    explicit LogOptions(const std::vector<Entry>& in_command_order);
 
     [[nodiscard]] bool empty() const noexcept { return entries_.empty(); }
     [[nodiscard]] std::size_t size() const noexcept { return entries_.size(); }

@@ -28,12 +28,12 @@ bool equals_ignoring_case(std::string_view word, std::string_view lower_ascii) n
     return true;
 }
 
-// Leaves one of each text, in the place where it came first.
-void keep_first_of_each(std::vector<std::string_view>& list)
+// Ports and volumes: one of each text, in the place where it came first.
+struct TextItself
 {
-    keep_first_occurrences(
-        list, [](std::string_view text) { return text; }, [](std::string_view /*kept*/, std::string_view /*later*/) {});
-}
+    std::string_view operator()(std::string_view text) const noexcept { return text; }
+};
+using TextList = FirstOccurrences<std::string_view, TextItself>;
 
 // What an option's value is used for.
 enum class Target { Port, Volume, Restart, LogOption, Unused };
@@ -80,11 +80,10 @@ public:
     // matter, and ignore_word() stands for reading it.
     [[nodiscard]] bool next_word_is_ignored() const noexcept { return pending_ == Target::Unused; }
     void ignore_word() noexcept { pending_.reset(); }
-    // The parameters, with repeated ports, volumes and log keys made one.
     RunParameters take()
     {
-        keep_first_of_each(params_.ports);
-        keep_first_of_each(params_.volumes);
+        params_.ports = std::move(ports_).take();
+        params_.volumes = std::move(volumes_).take();
         params_.log_options = LogOptions(std::move(log_options_));
         return std::move(params_);
     }
@@ -162,13 +161,13 @@ private:
 
     void use(Target target, std::string_view value)
     {
-        // Repeats are removed at the end, all at once (see take()).
+        const auto keep = [this](std::string_view text) { return kept(text); };
         switch (target) {
         case Target::Port:
-            params_.ports.push_back(kept(value));
+            ports_.add(value, keep);
             break;
         case Target::Volume:
-            params_.volumes.push_back(kept(value));
+            volumes_.add(value, keep);
             break;
         case Target::Restart:
             params_.restart = kept(value);
@@ -177,8 +176,10 @@ private:
             // Split at the first '=' only: a value may hold more (splunk-url=https://h/?a=b).
             const std::size_t equals = value.find('=');
             if (equals != std::string_view::npos) {
-                const std::string_view option = kept(value);
-                log_options_.emplace_back(option.substr(0, equals), option.substr(equals + 1));
+                log_options_.add({value.substr(0, equals), value.substr(equals + 1)}, [&](const LogOptions::Entry&) {
+                    const std::string_view option = kept(value);
+                    return LogOptions::Entry{option.substr(0, equals), option.substr(equals + 1)};
+                });
             }
             break;
         }
@@ -196,7 +197,9 @@ private:
     TextStore& built_words_;
     bool word_is_built_ = false;
     RunParameters params_;
-    std::vector<LogOptions::Entry> log_options_; // in command order, repeated keys included
+    TextList ports_;
+    TextList volumes_;
+    LogOptions::Collector log_options_;
     std::optional<Target> pending_;
     bool after_double_dash_ = false;
     bool image_found_ = false;
