@@ -41,7 +41,7 @@ void prefetch(std::string_view text) noexcept
 #endif
 }
 
-void append_sequence(std::string& out, std::string_view heading, const std::vector<std::string_view>& items,
+void append_sequence(std::string& out, std::string_view heading, const LargeVector<std::string_view>& items,
                      ScalarType type)
 {
     if (items.empty()) {

@@ -64,7 +64,7 @@ public:
 
     // The entries, one for each key. Throws std::length_error past 2^32 - 2 entries, which
     // no command that fits in memory reaches (each takes at least four bytes of it).
-    std::vector<Entry> take() &&
+    LargeVector<Entry> take() &&
     {
         remove_repeats();
         return std::move(entries_);
@@ -112,7 +112,7 @@ private:
         while (size < count * 2) {
             size *= 2;
         }
-        std::vector<Slot, LargeAllocator<Slot>> slots(size);
+        LargeVector<Slot> slots(size);
         const std::size_t mask = size - 1;
         std::size_t kept = 0;
         for (std::size_t i = 0; i < count; ++i) {
@@ -165,8 +165,8 @@ private:
         entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(kept), entries_.end());
     }
 
-    std::vector<Entry> entries_;
-    std::vector<std::uint32_t> hashes_;      // of each entry's key
+    LargeVector<Entry> entries_;
+    LargeVector<std::uint32_t> hashes_;      // of each entry's key
     std::array<std::uint32_t, 32> recent_{}; // by hash: the position + 1 of a key stored last
 };
 

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace conversion {
 
@@ -40,5 +41,8 @@ template <typename T> struct LargeAllocator
         return true;
     }
 };
+
+// A list that may grow large, such as the ports of a generated command.
+template <typename T> using LargeVector = std::vector<T, LargeAllocator<T>>;
 
 } // namespace conversion

@@ -35,12 +35,12 @@ public:
 
     [[nodiscard]] bool empty() const noexcept { return entries_.empty(); }
     [[nodiscard]] std::size_t size() const noexcept { return entries_.size(); }
-    [[nodiscard]] const std::vector<Entry>& entries() const noexcept { return entries_; }
+    [[nodiscard]] const LargeVector<Entry>& entries() const noexcept { return entries_; }
 
     friend bool operator==(const LogOptions& a, const LogOptions& b) { return a.entries_ == b.entries_; }
 
 private:
-    std::vector<Entry> entries_;
+    LargeVector<Entry> entries_;
 };
 
 } // namespace conversion

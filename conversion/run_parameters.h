@@ -1,5 +1,6 @@
 #pragma once
 
+#include "large_memory.h"
 #include "log_options.h"
 
 #include <string_view>
@@ -12,8 +13,8 @@ namespace conversion {
 struct RunParameters
 {
     std::string_view image;                // the image reference, as written
-    std::vector<std::string_view> ports;   // -p / --publish values, one per distinct text, first place kept
-    std::vector<std::string_view> volumes; // -v / --volume values, one per distinct text, first place kept
+    LargeVector<std::string_view> ports;   // -p / --publish values, one per distinct text, first place kept
+    LargeVector<std::string_view> volumes; // -v / --volume values, one per distinct text, first place kept
     std::string_view restart;              // the last --restart value
     LogOptions log_options;                // --log-opt key=value pairs
 

@@ -11,8 +11,8 @@ namespace {
 
 using conversion::ConversionError;
 using conversion::parse_docker_run;
-using Strings = std::vector<std::string_view>;
-using Pairs = std::vector<std::pair<std::string_view, std::string_view>>;
+using Strings = conversion::LargeVector<std::string_view>;
+using Pairs = conversion::LargeVector<std::pair<std::string_view, std::string_view>>;
 
 TEST(Conversion, WorkedExampleIsByteExact)
 {

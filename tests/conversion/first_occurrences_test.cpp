@@ -13,9 +13,9 @@ namespace {
 using Entry = conversion::LogOptions::Entry;
 
 // The same map built the slow, obvious way: look every key up among those kept so far.
-std::vector<Entry> by_linear_search(const std::vector<Entry>& in_order)
+conversion::LargeVector<Entry> by_linear_search(const std::vector<Entry>& in_order)
 {
-    std::vector<Entry> kept;
+    conversion::LargeVector<Entry> kept;
     for (const Entry& entry : in_order) {
         auto it = std::find_if(kept.begin(), kept.end(), [&](const Entry& k) { return k.first == entry.first; });
         if (it == kept.end()) {
