@@ -9,6 +9,7 @@
 
 #include <bit>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <string_view>
 
@@ -24,6 +25,12 @@ namespace byte_runs_detail {
 inline bool is_ascii_white_space(unsigned char b) noexcept
 {
     return (b >= 0x09 && b <= 0x0D) || (b >= 0x1C && b <= 0x20);
+}
+
+// A word byte that needs no attention: ASCII other than white space and ' " \.
+inline bool is_plain_word_byte(unsigned char b) noexcept
+{
+    return b < 0x80 && !is_ascii_white_space(b) && b != '\'' && b != '"' && b != '\\';
 }
 
 // Scans one byte at a time from pos for the first byte where ends(byte) holds.
@@ -81,6 +88,12 @@ inline __m128i white_space_lanes(__m128i bytes) noexcept
     return _mm_or_si128(in_range_lanes(bytes, 0x09, 0x0D - 0x09), in_range_lanes(bytes, 0x1C, 0x20 - 0x1C));
 }
 
+inline __m128i quote_or_escape_lanes(__m128i bytes) noexcept
+{
+    const __m128i quotes = _mm_or_si128(equal_lanes(bytes, '\''), equal_lanes(bytes, '"'));
+    return _mm_or_si128(quotes, equal_lanes(bytes, '\\'));
+}
+
 // The mask of lanes; movemask takes each byte's top bit, so or-ing the bytes themselves
 // in adds every non-ASCII byte.
 inline int mask_with_non_ascii(__m128i lanes, __m128i bytes) noexcept
@@ -97,17 +110,12 @@ inline int mask_with_non_ascii(__m128i lanes, __m128i bytes) noexcept
 inline std::size_t plain_word_run_end(std::string_view text, std::size_t pos) noexcept
 {
     using namespace byte_runs_detail; // NOLINT(google-build-using-namespace): this file's own helpers
-    const auto ends = [](unsigned char b) {
-        return b >= 0x80 || is_ascii_white_space(b) || b == '\'' || b == '"' || b == '\\';
-    };
+    const auto ends = [](unsigned char b) { return !is_plain_word_byte(b); };
 #ifdef CONVERSION_HAVE_SSE2
     return scan_blocks(
         text, pos,
         [](__m128i bytes) {
-            const __m128i quotes = _mm_or_si128(equal_lanes(bytes, '\''), equal_lanes(bytes, '"'));
-            const __m128i lanes =
-                _mm_or_si128(_mm_or_si128(quotes, equal_lanes(bytes, '\\')), white_space_lanes(bytes));
-            return mask_with_non_ascii(lanes, bytes);
+            return mask_with_non_ascii(_mm_or_si128(quote_or_escape_lanes(bytes), white_space_lanes(bytes)), bytes);
         },
         ends);
 #else
@@ -126,6 +134,50 @@ inline std::size_t ascii_white_space_run_end(std::string_view text, std::size_t 
 #else
     return scan_bytes(text, pos, ends);
 #endif
+}
+
+// What the word reader needs to know of the 64 bytes of a text from `start`, as bit masks
+// (bit i for the byte at start + i): which are ASCII white space, and which are plain word
+// bytes (those plain_word_run_end passes over). Bytes past the text's end count as white
+// space. With these, most words and the white space between them are found by counting
+// bits, without looking at their bytes again.
+struct WordMasks
+{
+    static constexpr std::size_t size = 64;
+
+    std::size_t start = 0;
+    std::uint64_t white_space = 0;
+    std::uint64_t plain = 0;
+};
+
+inline WordMasks word_masks(std::string_view text, std::size_t start) noexcept
+{
+    using namespace byte_runs_detail; // NOLINT(google-build-using-namespace): this file's own helpers
+    WordMasks masks{start};
+    const std::size_t left = start < text.size() ? text.size() - start : 0;
+#ifdef CONVERSION_HAVE_SSE2
+    if (left >= WordMasks::size) {
+        for (std::size_t lane = 0; lane < WordMasks::size; lane += block) {
+            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + start + lane));
+            const __m128i space = white_space_lanes(bytes);
+            const auto space_bits = static_cast<std::uint16_t>(_mm_movemask_epi8(space));
+            const auto other_bits = static_cast<std::uint16_t>(
+                mask_with_non_ascii(_mm_or_si128(space, quote_or_escape_lanes(bytes)), bytes));
+            masks.white_space |= std::uint64_t{space_bits} << lane;
+            masks.plain |= std::uint64_t{static_cast<std::uint16_t>(~other_bits)} << lane;
+        }
+        return masks;
+    }
+#endif
+    for (std::size_t i = 0; i < WordMasks::size; ++i) {
+        const std::uint64_t bit = std::uint64_t{1} << i;
+        if (i >= left || is_ascii_white_space(static_cast<unsigned char>(text[start + i]))) {
+            masks.white_space |= bit;
+        } else if (is_plain_word_byte(static_cast<unsigned char>(text[start + i]))) {
+            masks.plain |= bit;
+        }
+    }
+    return masks;
 }
 
 // The end of a run of bytes that cannot change how a YAML value is quoted: ASCII other

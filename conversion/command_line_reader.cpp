@@ -1,10 +1,11 @@
 #include "command_line_reader.h"
 
-#include "byte_runs.h"
 #include "utf8.h"
 #include "white_space.h"
 
 #include <array>
+#include <bit>
+#include <cstdint>
 
 namespace conversion {
 
@@ -124,6 +125,50 @@ CommandLineReader::CommandLineReader(std::string_view text) noexcept : text_(tex
     if (text_.starts_with(byte_order_mark)) {
         pos_ = byte_order_mark.size();
     }
+    window_ = word_masks(text_, pos_);
+}
+
+void CommandLineReader::skip_ascii_white_space() noexcept
+{
+    for (;;) {
+        if (pos_ - window_.start >= WordMasks::size) {
+            if (pos_ >= text_.size()) {
+                return;
+            }
+            window_ = word_masks(text_, pos_);
+        }
+        const std::uint64_t other = ~window_.white_space >> (pos_ - window_.start);
+        if (other != 0) {
+            pos_ += static_cast<std::size_t>(std::countr_zero(other));
+            return;
+        }
+        pos_ = window_.start + WordMasks::size;
+        if (pos_ >= text_.size()) {
+            pos_ = text_.size();
+            return;
+        }
+    }
+}
+
+std::size_t CommandLineReader::plain_word_end() noexcept
+{
+    for (;;) {
+        if (const std::size_t offset = pos_ - window_.start; offset < WordMasks::size) {
+            if (const std::uint64_t other = ~window_.plain >> offset; other != 0) {
+                const auto length = static_cast<std::size_t>(std::countr_zero(other));
+                const bool at_white_space = ((window_.white_space >> (offset + length)) & 1U) != 0;
+                return length > 0 && at_white_space ? pos_ + length : std::string_view::npos;
+            }
+        }
+        // The word runs past the window: look again from its start, unless it already
+        // fills a whole window.
+        if (window_.start == pos_) {
+            break;
+        }
+        window_ = word_masks(text_, pos_);
+    }
+    const std::size_t end = plain_word_run_end(text_, pos_);
+    return end == text_.size() || class_of(text_[end]) == ByteClass::WhiteSpace ? end : std::string_view::npos;
 }
 
 void CommandLineReader::skip_comment() noexcept
@@ -213,13 +258,14 @@ bool CommandLineReader::read_word(std::string_view& word)
 {
     for (;;) {
         // White space: ASCII in runs, and the Unicode white-space characters.
-        pos_ = ascii_white_space_run_end(text_, pos_);
+        skip_ascii_white_space();
         while (pos_ < text_.size() && class_of(text_[pos_]) == ByteClass::NonAscii) {
             const utf8::Decoded d = utf8::decode(text_, pos_);
             if (!d.valid || !is_white_space(d.code_point)) {
                 break;
             }
-            pos_ = ascii_white_space_run_end(text_, pos_ + d.length);
+            pos_ += d.length;
+            skip_ascii_white_space();
         }
         if (pos_ >= text_.size()) {
             return false;
@@ -234,8 +280,7 @@ bool CommandLineReader::read_word(std::string_view& word)
         const std::size_t start = pos_;
 
         // Most words are plain ASCII up to ASCII white space or the end: one run.
-        if (const std::size_t end = plain_word_run_end(text_, start);
-            end > start && (end == text_.size() || class_of(text_[end]) == ByteClass::WhiteSpace)) {
+        if (const std::size_t end = plain_word_end(); end != std::string_view::npos) {
             pos_ = end;
             word = text_.substr(start, end - start);
             word_is_built_ = false;

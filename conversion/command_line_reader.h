@@ -1,5 +1,7 @@
 #pragma once
 
+#include "byte_runs.h"
+
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -44,12 +46,15 @@ public:
 
 private:
     bool read_word(std::string_view& word);
+    void skip_ascii_white_space() noexcept;
+    [[nodiscard]] std::size_t plain_word_end() noexcept;
     void skip_comment() noexcept;
     bool read_single_quoted(std::string& word);
     bool read_double_quoted(std::string& word);
 
     std::string_view text_;
     std::size_t pos_ = 0;
+    WordMasks window_; // of the bytes at and around pos_
     std::string buffer_;
     bool word_is_built_ = false;
     bool building_ = true; // false while skip() reads a word

@@ -55,6 +55,34 @@ TEST(ByteRuns, AgreeWithTheByteByByteDefinitionsEverywhere)
     }
 }
 
+// The word reader's masks over 64 bytes, from every position of texts that end inside
+// the window, on its last byte and beyond it: bytes past the end count as white space.
+TEST(ByteRuns, WordMasksMarkEveryByteAsItsDefinitionSays)
+{
+    std::mt19937 random(20261216);
+    for (int round = 0; round < 200; ++round) {
+        std::string text(random() % 200, 'a');
+        for (char& c : text) {
+            if (random() % 4 == 0) {
+                c = static_cast<char>(random() % 256);
+            }
+        }
+        for (std::size_t start = 0; start <= text.size(); ++start) {
+            const conversion::WordMasks masks = conversion::word_masks(text, start);
+            ASSERT_EQ(masks.start, start);
+            for (std::size_t i = 0; i < conversion::WordMasks::size; ++i) {
+                SCOPED_TRACE(testing::Message() << "round " << round << ", start " << start << ", byte " << i);
+                const bool past_end = start + i >= text.size();
+                const unsigned char b = past_end ? 0 : static_cast<unsigned char>(text[start + i]);
+                const bool is_space = past_end || white_space(b);
+                const bool is_plain = !is_space && b < 0x80 && b != '\'' && b != '"' && b != '\\';
+                ASSERT_EQ(((masks.white_space >> i) & 1U) != 0, is_space);
+                ASSERT_EQ(((masks.plain >> i) & 1U) != 0, is_plain);
+            }
+        }
+    }
+}
+
 TEST(ByteRuns, MovingALineDownLeavesTheUnreadTextIntact)
 {
     std::mt19937 random(15122026);
