@@ -166,8 +166,10 @@ private:
     }
 
     LargeVector<Entry> entries_;
-    LargeVector<std::uint32_t> hashes_;      // of each entry's key
-    std::array<std::uint32_t, 32> recent_{}; // by hash: the position + 1 of a key stored last
+    LargeVector<std::uint32_t> hashes_; // of each entry's key
+    // By hash: the position + 1 of a key stored last. Small, as a reader is made for every
+    // conversion; a command that repeats values repeats a few.
+    std::array<std::uint32_t, 8> recent_{};
 };
 
 } // namespace conversion
