@@ -14,6 +14,10 @@
 #include <string>
 #include <utility>
 
+#if defined(__unix__)
+#include <sys/resource.h>
+#endif
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -43,12 +47,34 @@ double seconds_since(Clock::time_point start)
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
+// The page faults this process has taken so far (0 where the system does not say). Fresh
+// memory costs one at its first touch of every page, which on virtual machines can cost
+// more than the work done on it; the floor takes none.
+long page_faults()
+{
+#if defined(__unix__)
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt + usage.ru_majflt;
+#else
+    return 0;
+#endif
+}
+
+struct Timed
+{
+    double seconds = 0;
+    long page_faults = 0;
+};
+
 // What the Convert action asks of the library: the compose text, then the instructions
-// around it; returns the seconds it took. The copy of the input is made outside the clock,
-// as a caller that owns its buffer moves it in. Throws what the conversion throws.
-double timed_conversion(const std::string& text)
+// around it; returns the seconds it took and the page faults it took. The copy of the
+// input is made outside the clock, as a caller that owns its buffer moves it in. Throws
+// what the conversion throws.
+Timed timed_conversion(const std::string& text)
 {
     std::string input = text;
+    const long faults_before = page_faults();
     const auto start = Clock::now();
     {
         std::string compose = conversion::parse_docker_run(std::move(input));
@@ -56,27 +82,30 @@ double timed_conversion(const std::string& text)
         benchmark::DoNotOptimize(compose.data());
         benchmark::DoNotOptimize(instructions.data());
     }
-    return seconds_since(start);
+    const double seconds = seconds_since(start);
+    return {seconds, page_faults() - faults_before};
 }
 
 // The conversion with its floor timed right before it on the same text, iteration by
 // iteration. This machine's speed changes by up to two times over minutes; a floor
 // measured in the same instant as the conversion it is compared with cancels that out.
-// Counters (per repetition): floor_seconds, the floor's time per iteration, and
-// vs_floor, the conversion's throughput over the floor's.
+// Counters (per repetition): floor_seconds, the floor's time per iteration; vs_floor, the
+// conversion's throughput over the floor's; page_faults, the conversion's per iteration.
 void convert_next_to_floor(benchmark::State& state, const std::string& text)
 {
     double floor_seconds = 0;
     double conversion_seconds = 0;
+    double faults = 0;
     for (auto _ : state) {
         const auto start = Clock::now();
         bench::TokenCount count = bench::split_at_white_space(text);
         benchmark::DoNotOptimize(count);
         floor_seconds += seconds_since(start);
         try {
-            const double seconds = timed_conversion(text);
-            conversion_seconds += seconds;
-            state.SetIterationTime(seconds);
+            const Timed conversion = timed_conversion(text);
+            conversion_seconds += conversion.seconds;
+            faults += static_cast<double>(conversion.page_faults);
+            state.SetIterationTime(conversion.seconds);
         } catch (const std::exception& error) {
             state.SkipWithError(error.what());
             break;
@@ -85,6 +114,7 @@ void convert_next_to_floor(benchmark::State& state, const std::string& text)
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size()));
     state.counters["floor_seconds"] = benchmark::Counter(floor_seconds, benchmark::Counter::kAvgIterations);
     state.counters["vs_floor"] = conversion_seconds > 0 ? floor_seconds / conversion_seconds : 0;
+    state.counters["page_faults"] = benchmark::Counter(faults, benchmark::Counter::kAvgIterations);
 }
 
 void register_throughput()
@@ -130,8 +160,8 @@ void register_scaling()
                 double big_seconds = 0;
                 for (auto _ : state) {
                     try {
-                        small_seconds += timed_conversion(*small);
-                        const double seconds = timed_conversion(*big);
+                        small_seconds += timed_conversion(*small).seconds;
+                        const double seconds = timed_conversion(*big).seconds;
                         big_seconds += seconds;
                         state.SetIterationTime(seconds);
                     } catch (const std::exception& error) {

@@ -17,7 +17,7 @@ FAILURES = []  # benchmarks that reported an error instead of a time
 
 UNIT_SECONDS = {"ns": 1e-9, "us": 1e-6, "ms": 1e-3, "s": 1.0}
 # The figures each benchmark measures next to its own (see conversion_bench.cpp).
-COUNTERS = ("floor_seconds", "vs_floor", "times_floor", "small_seconds", "per_option_ratio")
+COUNTERS = ("floor_seconds", "vs_floor", "times_floor", "small_seconds", "per_option_ratio", "page_faults")
 MiB = 1 << 20
 
 
@@ -121,6 +121,16 @@ def conversion_rows(table, medians):
                   "≤ 1.50 (linear)", ratio <= 1.5)
 
 
+def page_fault_line(medians):
+    """Page faults per conversion: fresh memory's cost, which the floor does not have."""
+    parts = []
+    for variant in ("distinct", "repeated"):
+        counts = [medians.get(f"conversion/{variant}/{size}", {}).get("page_faults") for size in ("1KB", "1MB", "64MB")]
+        if None not in counts:
+            parts.append(f"{variant} " + " / ".join(f"{count:,.0f}" for count in counts))
+    return "Page faults per conversion at 1KB / 1MB / 64MB (the floor takes none): " + "; ".join(parts) if parts else ""
+
+
 def cli_rows(table, cli):
     for run in cli or []:
         rss = statistics.median(run["max_rss_kib"]) * 1024
@@ -162,12 +172,16 @@ def main():
     quick = sys.argv[1] == "--quick"
     results = sys.argv[-1]
     table = Table(judge=not quick)
-    conversion_rows(table, benchmark_medians(os.path.join(results, "conversion.json")))
+    conversion = benchmark_medians(os.path.join(results, "conversion.json"))
+    conversion_rows(table, conversion)
     cli_rows(table, load(os.path.join(results, "cli_rss.json")))
     window_rows(table, benchmark_medians(os.path.join(results, "window.json")))
     startup_rows(table, load(os.path.join(results, "startup.json")))
     table.print()
     print()
+    if line := page_fault_line(conversion):
+        print(line)
+        print()
     for failure in FAILURES:
         print(f"FAILED {failure}")
     if FAILURES:
