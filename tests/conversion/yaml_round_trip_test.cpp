@@ -3,6 +3,7 @@
 #include "loaded_compose.h"
 
 #include <gtest/gtest.h>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -142,6 +143,55 @@ TEST(YamlRoundTrip, HostileValuesReadBackAsTheirText)
         expect_text(c.log_options[0].first, value);
         expect_text_or_integer(c.log_options[0].second, value);
         EXPECT_TRUE(c.log_options[1].second.is_integer());
+    }
+}
+
+// Values around and past sixteen bytes, where the scan for ": ", " #" and "''" works on
+// whole blocks: a pair may straddle two blocks or fall in the last, partial one. Each value
+// must read back as its text, and a value without those pairs, a quote or a character
+// that needs one stays plain.
+void expect_round_trip_across_blocks(const std::string& value)
+{
+    SCOPED_TRACE(testing::PrintToString(value));
+    conversion::RunParameters params;
+    params.image = "nginx";
+    params.ports = {value};
+    params.volumes = {value};
+    const std::string text = conversion::write_compose(params, "svc", "proj");
+    const auto loaded = load_compose(text);
+    ASSERT_TRUE(loaded.compose) << loaded.error << "\n" << text;
+    expect_text_or_integer(loaded.compose->ports.at(0), value);
+    expect_text(loaded.compose->volumes.at(0), value);
+
+    const bool ordinary = value.find_first_of("'#\t\x7F\xC3") == std::string::npos &&
+                          value.find(": ") == std::string::npos && !value.ends_with(':') && !value.ends_with(' ');
+    if (ordinary) {
+        EXPECT_NE(text.find("      - " + value + "\n"), std::string::npos) << text;
+    }
+}
+
+TEST(YamlRoundTrip, ValuesAcrossBlocksReadBackAsTheirText)
+{
+    // Each pair at every place of values up to three blocks long.
+    for (const std::string_view pair : {": ", " #", "''", ":x", " x"}) {
+        for (std::size_t length = 2; length <= 50; ++length) {
+            for (std::size_t at = 1; at + pair.size() <= length; ++at) {
+                std::string value(length, 'v');
+                value.replace(at, pair.size(), pair);
+                expect_round_trip_across_blocks(value);
+            }
+        }
+    }
+    // Random mixtures, with the characters that need quotes or escapes.
+    std::mt19937 random(20261215);
+    constexpr std::string_view pieces[] = {"a", "b", "/", ":", " ", "#", "'", "-", "1", "\t", "\xC3\xA9", "\x7F"};
+    for (int round = 0; round < 300; ++round) {
+        std::string value = "v";
+        const std::size_t length = 1 + random() % 45;
+        while (value.size() < length) {
+            value.append(pieces[random() % std::size(pieces)]);
+        }
+        expect_round_trip_across_blocks(value);
     }
 }
 
