@@ -67,14 +67,20 @@ struct Timed
     long page_faults = 0;
 };
 
+// Below this size a conversion's page faults are not counted: the system calls that count
+// them, though made off the clock, leave the caches and branch predictors colder for the
+// few microseconds a small conversion takes, and make it measurably slower.
+constexpr std::size_t count_faults_from = std::size_t{1} << 20;
+
 // What the Convert action asks of the library: the compose text, then the instructions
-// around it; returns the seconds it took and the page faults it took. The copy of the
-// input is made outside the clock, as a caller that owns its buffer moves it in. Throws
-// what the conversion throws.
+// around it; returns the seconds it took and, for a big text, the page faults it took. The
+// copy of the input is made outside the clock, as a caller that owns its buffer moves it
+// in. Throws what the conversion throws.
 Timed timed_conversion(const std::string& text)
 {
     std::string input = text;
-    const long faults_before = page_faults();
+    const bool count_faults = text.size() >= count_faults_from;
+    const long faults_before = count_faults ? page_faults() : 0;
     const auto start = Clock::now();
     {
         std::string compose = conversion::parse_docker_run(std::move(input));
@@ -83,7 +89,7 @@ Timed timed_conversion(const std::string& text)
         benchmark::DoNotOptimize(instructions.data());
     }
     const double seconds = seconds_since(start);
-    return {seconds, page_faults() - faults_before};
+    return {seconds, count_faults ? page_faults() - faults_before : 0};
 }
 
 // The conversion with its floor timed right before it on the same text, iteration by
