@@ -4,7 +4,8 @@
 // written from it, used by the word reader, the continuation remover and the YAML writer.
 // Each looks at sixteen bytes at a time where the processor has SSE2 (every x86-64) and at
 // one byte at a time elsewhere; both give the same answer. Each returns the position of
-// the first byte at or after `pos` that ends the run, or text.size(). They are called for
+// the first byte at or after `pos` that ends the run, or text.size(). With them,
+// word_masks() gives the word reader bit masks of 64 bytes at a time. They are called for
 // every word and every value, most of them short, so they are defined here to be inlined.
 
 #include <bit>
@@ -118,19 +119,6 @@ inline std::size_t plain_word_run_end(std::string_view text, std::size_t pos) no
             return mask_with_non_ascii(_mm_or_si128(quote_or_escape_lanes(bytes), white_space_lanes(bytes)), bytes);
         },
         ends);
-#else
-    return scan_bytes(text, pos, ends);
-#endif
-}
-
-// The end of a run of ASCII white space (0x09-0x0D, 0x1C-0x20).
-inline std::size_t ascii_white_space_run_end(std::string_view text, std::size_t pos) noexcept
-{
-    using namespace byte_runs_detail; // NOLINT(google-build-using-namespace): this file's own helpers
-    const auto ends = [](unsigned char b) { return !is_ascii_white_space(b); };
-#ifdef CONVERSION_HAVE_SSE2
-    return scan_blocks(
-        text, pos, [](__m128i bytes) { return ~_mm_movemask_epi8(white_space_lanes(bytes)) & 0xFFFF; }, ends);
 #else
     return scan_bytes(text, pos, ends);
 #endif

@@ -44,8 +44,6 @@ TEST(ByteRuns, AgreeWithTheByteByByteDefinitionsEverywhere)
             EXPECT_EQ(conversion::plain_word_run_end(text, pos), by_bytes(text, pos, [](unsigned char b) {
                           return b >= 0x80 || white_space(b) || b == '\'' || b == '"' || b == '\\';
                       }));
-            EXPECT_EQ(conversion::ascii_white_space_run_end(text, pos),
-                      by_bytes(text, pos, [](unsigned char b) { return !white_space(b); }));
             EXPECT_EQ(conversion::yaml_plain_run_end(text, pos), by_bytes(text, pos, [](unsigned char b) {
                           return b < 0x20 || b >= 0x7F || b == '\'' || b == ':' || b == ' ' || b == '#';
                       }));
