@@ -32,15 +32,6 @@ void append_mapping_entry(std::string& out, std::string_view indent, std::string
 // current one is written.
 constexpr std::size_t look_ahead = 8;
 
-void prefetch(std::string_view text) noexcept
-{
-#if defined(__GNUC__)
-    __builtin_prefetch(text.data());
-#else
-    static_cast<void>(text);
-#endif
-}
-
 void append_sequence(std::string& out, std::string_view heading, const LargeVector<std::string_view>& items,
                      ScalarType type)
 {
@@ -50,7 +41,7 @@ void append_sequence(std::string& out, std::string_view heading, const LargeVect
     out.append(heading);
     for (std::size_t i = 0; i < items.size(); ++i) {
         if (i + look_ahead < items.size()) {
-            prefetch(items[i + look_ahead]);
+            prefetch(items[i + look_ahead].data());
         }
         out.append("      - ");
         append_yaml_scalar(out, items[i], type);
@@ -103,7 +94,7 @@ std::string write_compose(const RunParameters& params, std::string_view service_
         const auto& entries = params.log_options.entries();
         for (std::size_t i = 0; i < entries.size(); ++i) {
             if (i + look_ahead < entries.size()) {
-                prefetch(entries[i + look_ahead].first);
+                prefetch(entries[i + look_ahead].first.data());
             }
             const auto& [key, value] = entries[i];
             written_value.clear();

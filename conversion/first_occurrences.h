@@ -10,7 +10,6 @@
 #include <string_view>
 #include <type_traits>
 #include <utility>
-#include <vector>
 
 namespace conversion {
 
@@ -37,7 +36,9 @@ template <typename Entry, typename KeyOf, typename Merge = KeepFirst> class Firs
 {
 public:
     // Adds entry; keep(entry) gives the form of it that the list holds, whose texts outlive
-    // the caller's. It is asked for only when the entry is stored or merged.
+    // the caller's. It is asked for only when the entry is stored or merged. Throws
+    // std::length_error past 2^32 - 2 stored entries, which no command that fits in memory
+    // reaches (each takes at least four bytes of it).
     template <typename Keep> void add(const Entry& entry, Keep keep)
     {
         const std::string_view key = KeyOf{}(entry);
@@ -62,8 +63,7 @@ public:
         recent = static_cast<std::uint32_t>(entries_.size());
     }
 
-    // The entries, one for each key. Throws std::length_error past 2^32 - 2 entries, which
-    // no command that fits in memory reaches (each takes at least four bytes of it).
+    // The entries, one for each key.
     LargeVector<Entry> take() &&
     {
         remove_repeats();
@@ -88,15 +88,6 @@ private:
 
     // Up to this many entries, a search through those kept costs less than making a table.
     static constexpr std::size_t short_list = 16;
-
-    static void prefetch(const void* address) noexcept
-    {
-#if defined(__GNUC__)
-        __builtin_prefetch(address);
-#else
-        static_cast<void>(address);
-#endif
-    }
 
     void remove_repeats()
     {

@@ -42,6 +42,17 @@ template <typename T> struct LargeAllocator
     }
 };
 
+// Asks for the cache line at address ahead of its use, where the compiler can; for loops
+// that walk memory too big and too scattered for the processor to guess.
+inline void prefetch(const void* address) noexcept
+{
+#if defined(__GNUC__)
+    __builtin_prefetch(address);
+#else
+    static_cast<void>(address);
+#endif
+}
+
 // A list that may grow large, such as the ports of a generated command.
 template <typename T> using LargeVector = std::vector<T, LargeAllocator<T>>;
 
