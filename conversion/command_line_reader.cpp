@@ -241,19 +241,6 @@ bool CommandLineReader::read_double_quoted(std::string& word)
     return true;
 }
 
-bool CommandLineReader::next(std::string_view& word)
-{
-    building_ = true;
-    return read_word(word);
-}
-
-bool CommandLineReader::skip()
-{
-    building_ = false;
-    std::string_view ignored;
-    return read_word(ignored);
-}
-
 bool CommandLineReader::read_word(std::string_view& word)
 {
     for (;;) {

@@ -2,7 +2,9 @@
 
 #include "byte_runs.h"
 
+#include <bit>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -34,17 +36,53 @@ public:
     // Reads the next word; false at the end of the text. The view is valid until the next
     // call: it points into the text, or into the reader's own buffer for a word that
     // quotes or escapes changed.
-    bool next(std::string_view& word);
+    bool next(std::string_view& word)
+    {
+        building_ = true;
+        return plain_word_in_window(word) || read_word(word);
+    }
 
     // Reads past the next word without building its text, for a word whose text is not
     // used; false at the end of the text.
-    bool skip();
+    bool skip()
+    {
+        building_ = false;
+        std::string_view ignored;
+        return plain_word_in_window(ignored) || read_word(ignored);
+    }
 
     // Whether the last word read was built in the reader's buffer rather than pointing
     // into the text.
     [[nodiscard]] bool word_is_built() const noexcept { return word_is_built_; }
 
 private:
+    // Most words are plain ASCII and lie, with the white space before them, within the
+    // bytes whose masks the reader holds: those take a few bit operations, inline. Any
+    // other word is left to read_word().
+    bool plain_word_in_window(std::string_view& word) noexcept
+    {
+        const std::size_t offset = pos_ - window_.start;
+        if (offset >= WordMasks::size) {
+            return false;
+        }
+        const auto start = offset + static_cast<std::size_t>(std::countr_zero(~(window_.white_space >> offset)));
+        if (start >= WordMasks::size) {
+            return false;
+        }
+        const auto length = static_cast<std::size_t>(std::countr_zero(~(window_.plain >> start)));
+        const std::size_t end = start + length;
+        // A word starts a comment with '#', and may be a `#...` comment when it starts with '`'.
+        const char first = text_[window_.start + start];
+        if (length == 0 || end >= WordMasks::size || ((window_.white_space >> end) & 1U) == 0 || first == '#' ||
+            first == '`') {
+            return false;
+        }
+        word = text_.substr(window_.start + start, length);
+        pos_ = window_.start + end;
+        word_is_built_ = false;
+        return true;
+    }
+
     bool read_word(std::string_view& word);
     void skip_ascii_white_space() noexcept;
     [[nodiscard]] std::size_t plain_word_end() noexcept;
