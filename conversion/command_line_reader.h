@@ -2,6 +2,7 @@
 
 #include "byte_runs.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -56,31 +57,41 @@ public:
     [[nodiscard]] bool word_is_built() const noexcept { return word_is_built_; }
 
 private:
-    // Most words are plain ASCII and lie, with the white space before them, within the
-    // bytes whose masks the reader holds: those take a few bit operations, inline. Any
-    // other word is left to read_word().
+    // Most words are plain ASCII: those take a few bit operations on the masks the reader
+    // holds, inline, moving the masks on when the white space or the word reaches past
+    // them. Any other word is left to read_word().
     bool plain_word_in_window(std::string_view& word) noexcept
     {
-        const std::size_t offset = pos_ - window_.start;
-        if (offset >= WordMasks::size) {
-            return false;
+        for (int moves = 0;; ++moves) {
+            if (const std::size_t offset = pos_ - window_.start; offset < WordMasks::size) {
+                const auto start =
+                    offset + static_cast<std::size_t>(std::countr_zero(~(window_.white_space >> offset)));
+                if (start >= WordMasks::size) {
+                    pos_ = std::min(window_.start + WordMasks::size, text_.size());
+                } else {
+                    const auto length = static_cast<std::size_t>(std::countr_zero(~(window_.plain >> start)));
+                    const std::size_t end = start + length;
+                    if (end < WordMasks::size) {
+                        // A word that starts with '#' starts a comment; one that starts
+                        // with '`' may be a `#...` comment.
+                        const char first = text_[window_.start + start];
+                        if (length == 0 || ((window_.white_space >> end) & 1U) == 0 || first == '#' || first == '`') {
+                            return false;
+                        }
+                        word = text_.substr(window_.start + start, length);
+                        pos_ = window_.start + end;
+                        word_is_built_ = false;
+                        return true;
+                    }
+                    pos_ = window_.start + start;
+                }
+            }
+            // A word longer than the masks is read by read_word().
+            if (moves == 2 || pos_ >= text_.size()) {
+                return false;
+            }
+            window_ = word_masks(text_, pos_);
         }
-        const auto start = offset + static_cast<std::size_t>(std::countr_zero(~(window_.white_space >> offset)));
-        if (start >= WordMasks::size) {
-            return false;
-        }
-        const auto length = static_cast<std::size_t>(std::countr_zero(~(window_.plain >> start)));
-        const std::size_t end = start + length;
-        // A word starts a comment with '#', and may be a `#...` comment when it starts with '`'.
-        const char first = text_[window_.start + start];
-        if (length == 0 || end >= WordMasks::size || ((window_.white_space >> end) & 1U) == 0 || first == '#' ||
-            first == '`') {
-            return false;
-        }
-        word = text_.substr(window_.start + start, length);
-        pos_ = window_.start + end;
-        word_is_built_ = false;
-        return true;
     }
 
     bool read_word(std::string_view& word);
