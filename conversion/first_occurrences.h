@@ -5,6 +5,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <stdexcept>
 #include <string_view>
@@ -42,11 +43,12 @@ public:
     template <typename Keep> void add(const Entry& entry, Keep keep)
     {
         const std::string_view key = KeyOf{}(entry);
-        const auto hash = static_cast<std::uint32_t>(std::hash<std::string_view>{}(key));
-        std::uint32_t& recent = recent_[hash % recent_.size()];
-        if (recent != 0 && hashes_[recent - 1] == hash && KeyOf{}(entries_[recent - 1]) == key) {
+        const std::uint64_t print = fingerprint(key);
+        Recent& recent = recent_[print >> recent_shift];
+        if (recent.position_after != 0 && recent.print == print &&
+            KeyOf{}(entries_[recent.position_after - 1]) == key) {
             if constexpr (!std::is_same_v<Merge, KeepFirst>) {
-                Merge{}(entries_[recent - 1], keep(entry));
+                Merge{}(entries_[recent.position_after - 1], keep(entry));
             }
             return;
         }
@@ -59,8 +61,8 @@ public:
             hashes_.reserve(short_list);
         }
         entries_.push_back(keep(entry));
-        hashes_.push_back(hash);
-        recent = static_cast<std::uint32_t>(entries_.size());
+        hashes_.push_back(static_cast<std::uint32_t>(std::hash<std::string_view>{}(key)));
+        recent = {print, static_cast<std::uint32_t>(entries_.size())};
     }
 
     // The entries, one for each key.
@@ -156,11 +158,47 @@ private:
         entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(kept), entries_.end());
     }
 
+    // A key stored lately, by its fingerprint.
+    struct Recent
+    {
+        std::uint64_t print = 0;
+        std::uint32_t position_after = 0; // in entries_; 0 when none
+    };
+
+    // Eight of them, chosen by the fingerprint's top three bits: a reader is made for
+    // every conversion, and a command that repeats values repeats a few.
+    static constexpr int recent_shift = 61;
+
+    // Tells most different keys apart at the cost of a few instructions, far less than the
+    // hash of the whole key: their lengths and their first and last eight bytes, mixed.
+    // Whether a key is a recent repeat is asked of every key, and most repeats are caught
+    // without hashing them at all.
+    static std::uint64_t fingerprint(std::string_view key) noexcept
+    {
+        const auto load = [](const char* p, std::size_t n) {
+            std::uint64_t bytes = 0;
+            std::memcpy(&bytes, p, n);
+            return bytes;
+        };
+        std::uint64_t first = 0;
+        std::uint64_t last = 0;
+        if (key.size() >= 8) {
+            first = load(key.data(), 8);
+            last = load(key.data() + key.size() - 8, 8);
+        } else if (key.size() >= 4) {
+            first = load(key.data(), 4);
+            last = load(key.data() + key.size() - 4, 4);
+        } else {
+            for (const char c : key) {
+                first = first << 8U | static_cast<unsigned char>(c);
+            }
+        }
+        return ((first * 0x9E3779B97F4A7C15U) ^ last ^ key.size()) * 0xC2B2AE3D27D4EB4FU;
+    }
+
     LargeVector<Entry> entries_;
     LargeVector<std::uint32_t> hashes_; // of each entry's key
-    // By hash: the position + 1 of a key stored last. Small, as a reader is made for every
-    // conversion; a command that repeats values repeats a few.
-    std::array<std::uint32_t, 8> recent_{};
+    std::array<Recent, std::size_t{1} << (64 - recent_shift)> recent_{};
 };
 
 } // namespace conversion
