@@ -45,7 +45,8 @@ public:
         const std::string_view key = KeyOf{}(entry);
         const std::uint64_t print = fingerprint(key);
         Recent& recent = recent_[print >> recent_shift];
-        if (recent.position_after != 0 && recent.print == print &&
+        const auto print_bits = static_cast<std::uint32_t>(print >> 32U);
+        if (recent.position_after != 0 && recent.print == print_bits &&
             KeyOf{}(entries_[recent.position_after - 1]) == key) {
             if constexpr (!std::is_same_v<Merge, KeepFirst>) {
                 Merge{}(entries_[recent.position_after - 1], keep(entry));
@@ -62,7 +63,7 @@ public:
         }
         entries_.push_back(keep(entry));
         hashes_.push_back(static_cast<std::uint32_t>(std::hash<std::string_view>{}(key)));
-        recent = {print, static_cast<std::uint32_t>(entries_.size())};
+        recent = {print_bits, static_cast<std::uint32_t>(entries_.size())};
     }
 
     // The entries, one for each key.
@@ -158,10 +159,11 @@ private:
         entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(kept), entries_.end());
     }
 
-    // A key stored lately, by its fingerprint.
+    // A key stored lately, by its fingerprint: eight bytes, as the table is made anew for
+    // every conversion.
     struct Recent
     {
-        std::uint64_t print = 0;
+        std::uint32_t print = 0;          // the fingerprint's high half, its best-mixed bits
         std::uint32_t position_after = 0; // in entries_; 0 when none
     };
 
