@@ -8,6 +8,7 @@
 // word_masks() gives the word reader bit masks of 64 bytes at a time. They are called for
 // every word and every value, most of them short, so they are defined here to be inlined.
 
+#include <algorithm>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -189,6 +190,56 @@ inline std::size_t yaml_plain_run_end(std::string_view text, std::size_t pos) no
 #else
     return scan_bytes(text, pos, ends);
 #endif
+}
+
+// Where the bytes that decide a YAML value's quoting stand in a value of 16 to 64 bytes, as
+// bit masks (bit i for byte i): ':', ' ', '#', '\'', and `other` for every byte that is
+// not printable ASCII (control characters, DEL and every byte of a non-ASCII character).
+struct YamlMarks
+{
+    static constexpr std::size_t min_size = 16;
+    static constexpr std::size_t max_size = 64;
+
+    std::uint64_t colon = 0;
+    std::uint64_t space = 0;
+    std::uint64_t hash = 0;
+    std::uint64_t apostrophe = 0;
+    std::uint64_t other = 0;
+};
+
+// text.size() must lie within [YamlMarks::min_size, YamlMarks::max_size].
+inline YamlMarks yaml_marks(std::string_view text) noexcept
+{
+    using namespace byte_runs_detail; // NOLINT(google-build-using-namespace): this file's own helpers
+    YamlMarks marks;
+#ifdef CONVERSION_HAVE_SSE2
+    // Sixteen bytes at a time; the last, partial block is read as the text's last sixteen
+    // bytes, with the bits of those already seen dropped.
+    for (std::size_t lane = 0; lane < text.size(); lane += block) {
+        const std::size_t at = std::min(lane, text.size() - block);
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + at));
+        const auto place = [lane, at](int mask) {
+            return std::uint64_t{static_cast<std::uint16_t>(mask)} >> (lane - at) << lane;
+        };
+        marks.colon |= place(_mm_movemask_epi8(equal_lanes(bytes, ':')));
+        marks.space |= place(_mm_movemask_epi8(equal_lanes(bytes, ' ')));
+        marks.hash |= place(_mm_movemask_epi8(equal_lanes(bytes, '#')));
+        marks.apostrophe |= place(_mm_movemask_epi8(equal_lanes(bytes, '\'')));
+        const __m128i controls = _mm_or_si128(in_range_lanes(bytes, 0x00, 0x1F), equal_lanes(bytes, '\x7F'));
+        marks.other |= place(mask_with_non_ascii(controls, bytes));
+    }
+#else
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto b = static_cast<unsigned char>(text[i]);
+        const auto mark = [i](bool is) { return std::uint64_t{is ? 1U : 0U} << i; };
+        marks.colon |= mark(b == ':');
+        marks.space |= mark(b == ' ');
+        marks.hash |= mark(b == '#');
+        marks.apostrophe |= mark(b == '\'');
+        marks.other |= mark(b < 0x20 || b >= 0x7F);
+    }
+#endif
+    return marks;
 }
 
 // The first line feed or carriage return.

@@ -154,6 +154,16 @@ constexpr std::array<ScanClass, 256> scan_classes = make_scan_classes();
 
 Scan scan(std::string_view text) noexcept
 {
+    // Most values of 16 to 64 bytes are printable ASCII, and the marks of their bytes give
+    // the answer at once: pairs are adjacent bits.
+    if (text.size() >= YamlMarks::min_size && text.size() <= YamlMarks::max_size) {
+        if (const YamlMarks marks = yaml_marks(text); marks.other == 0) {
+            return {
+                .needs_double_quotes = ((marks.apostrophe << 1U) & marks.apostrophe) != 0,
+                .indicator_inside = (((marks.colon << 1U) & marks.space) | ((marks.space << 1U) & marks.hash)) != 0,
+            };
+        }
+    }
     Scan found;
     ScanClass previous = ScanClass::Plain;
     std::size_t pos = 0;
@@ -221,6 +231,16 @@ constexpr std::array<bool, 256> starts_indicator = [] {
     return table;
 }();
 
+// The characters that a reserved word, a number or a date can start with; a plain value
+// that starts with any other reads back as text.
+constexpr std::array<bool, 256> may_be_read_as_other_than_text = [] {
+    std::array<bool, 256> table{};
+    for (const char c : std::string_view("0123456789+-.~nNtTfF<=")) {
+        table[static_cast<unsigned char>(c)] = true;
+    }
+    return table;
+}();
+
 bool can_be_plain(std::string_view text, ScalarType type, const Scan& found) noexcept
 {
     if (text.empty() || found.indicator_inside) {
@@ -229,10 +249,11 @@ bool can_be_plain(std::string_view text, ScalarType type, const Scan& found) noe
     if (type == ScalarType::TextOrInteger && is_plain_integer(text)) {
         return true;
     }
-    if (is_reserved_word(text) || looks_like_number(text) || looks_like_date(text)) {
+    const char first = text.front();
+    if (may_be_read_as_other_than_text[static_cast<unsigned char>(first)] &&
+        (is_reserved_word(text) || looks_like_number(text) || looks_like_date(text))) {
         return false;
     }
-    const char first = text.front();
     if (starts_indicator[static_cast<unsigned char>(first)]) {
         return false;
     }

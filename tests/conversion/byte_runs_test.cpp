@@ -81,6 +81,34 @@ TEST(ByteRuns, WordMasksMarkEveryByteAsItsDefinitionSays)
     }
 }
 
+// The YAML writer's marks of values of 16 to 64 bytes, whose last block overlaps the one
+// before it: every byte's bit where the byte stands, and no bit past the value's end.
+TEST(ByteRuns, YamlMarksMarkEveryByteAsItsDefinitionSays)
+{
+    std::mt19937 random(20261217);
+    for (int round = 0; round < 3000; ++round) {
+        const std::size_t size = conversion::YamlMarks::min_size +
+                                 random() % (conversion::YamlMarks::max_size - conversion::YamlMarks::min_size + 1);
+        std::string text(size, 'a');
+        for (char& c : text) {
+            if (random() % 3 == 0) {
+                c = round % 2 == 0 ? ":# '"[random() % 4] : static_cast<char>(random() % 256);
+            }
+        }
+        const conversion::YamlMarks marks = conversion::yaml_marks(text);
+        for (std::size_t i = 0; i < conversion::YamlMarks::max_size; ++i) {
+            SCOPED_TRACE(testing::Message() << "round " << round << ", size " << size << ", byte " << i);
+            const auto b = static_cast<unsigned char>(i < size ? text[i] : 'a');
+            const auto is = [&](std::uint64_t mask) { return ((mask >> i) & 1U) != 0; };
+            ASSERT_EQ(is(marks.colon), i < size && b == ':');
+            ASSERT_EQ(is(marks.space), i < size && b == ' ');
+            ASSERT_EQ(is(marks.hash), i < size && b == '#');
+            ASSERT_EQ(is(marks.apostrophe), i < size && b == '\'');
+            ASSERT_EQ(is(marks.other), i < size && (b < 0x20 || b >= 0x7F));
+        }
+    }
+}
+
 TEST(ByteRuns, MovingALineDownLeavesTheUnreadTextIntact)
 {
     std::mt19937 random(15122026);
