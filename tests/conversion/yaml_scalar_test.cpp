@@ -46,6 +46,7 @@ TEST(YamlScalar, QuotesWhatAYamlLoaderWouldReadOtherwise)
         {"tilde", "~", "'~'"},
         {"boolean", "True", "'True'"},
         {"merge key", "<<", "'<<'"},
+        {"YAML 1.1 value key", "=", "'='"},
         {"comment start", "#x", "'#x'"},
         {"alias", "*x", "'*x'"},
         {"anchor", "&x", "'&x'"},
@@ -76,8 +77,11 @@ TEST(YamlScalar, QuotesWhatAYamlLoaderWouldReadOtherwise)
         {"octal-looking", "010", "'010'", ScalarType::TextOrInteger},
         {"underscored", "1_000", "'1_000'", ScalarType::TextOrInteger},
         {"signed", "-1", "'-1'", ScalarType::TextOrInteger},
+        {"plus sign", "+1", "'+1'", ScalarType::TextOrInteger},
         {"infinity", ".inf", "'.inf'"},
         {"date", "2024-01-02", "'2024-01-02'"},
+        {"date-time", "1999-12-31T23:59:59Z", "'1999-12-31T23:59:59Z'"},
+        {"port where only text is allowed", "9000", "'9000'"},
         {"too long for a 64-bit integer", "1234567890123456789", "'1234567890123456789'", ScalarType::TextOrInteger},
     };
     for (const Case& c : cases) {
