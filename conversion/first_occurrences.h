@@ -59,10 +59,20 @@ public:
         if (entries_.empty()) {
             // Spares a short list the first few steps of growing one entry at a time.
             entries_.reserve(short_list);
-            hashes_.reserve(short_list);
         }
         entries_.push_back(keep(entry));
-        hashes_.push_back(static_cast<std::uint32_t>(std::hash<std::string_view>{}(key)));
+        if (entries_.size() > short_list) {
+            // A short list is searched without hashes; a list that outgrows it has them
+            // taken for all its entries from here on, each while its text is still in the
+            // caches, and for the first few now.
+            if (hashes_.empty()) {
+                hashes_.reserve(2 * short_list);
+                for (std::size_t i = 0; i < short_list; ++i) {
+                    hashes_.push_back(hash_of(KeyOf{}(entries_[i])));
+                }
+            }
+            hashes_.push_back(hash_of(key));
+        }
         recent = {print_bits, static_cast<std::uint32_t>(entries_.size())};
     }
 
@@ -142,8 +152,7 @@ private:
         std::size_t kept = 0;
         for (std::size_t i = 0; i < entries_.size(); ++i) {
             std::size_t earlier = 0;
-            while (earlier < kept &&
-                   !(hashes_[earlier] == hashes_[i] && KeyOf{}(entries_[earlier]) == KeyOf{}(entries_[i]))) {
+            while (earlier < kept && KeyOf{}(entries_[earlier]) != KeyOf{}(entries_[i])) {
                 ++earlier;
             }
             if (earlier < kept) {
@@ -152,11 +161,15 @@ private:
             }
             if (kept != i) {
                 entries_[kept] = std::move(entries_[i]);
-                hashes_[kept] = hashes_[i];
             }
             ++kept;
         }
         entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(kept), entries_.end());
+    }
+
+    static std::uint32_t hash_of(std::string_view key) noexcept
+    {
+        return static_cast<std::uint32_t>(std::hash<std::string_view>{}(key));
     }
 
     // A key stored lately, by its fingerprint: eight bytes, as the table is made anew for
@@ -199,7 +212,7 @@ private:
     }
 
     LargeVector<Entry> entries_;
-    LargeVector<std::uint32_t> hashes_; // of each entry's key
+    LargeVector<std::uint32_t> hashes_; // of each entry's key, once there are more than short_list
     std::array<Recent, std::size_t{1} << (64 - recent_shift)> recent_{};
 };
 
