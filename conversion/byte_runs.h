@@ -145,26 +145,35 @@ inline WordMasks word_masks(std::string_view text, std::size_t start) noexcept
     WordMasks masks{start};
     const std::size_t left = start < text.size() ? text.size() - start : 0;
 #ifdef CONVERSION_HAVE_SSE2
-    if (left >= WordMasks::size) {
-        for (std::size_t lane = 0; lane < WordMasks::size; lane += block) {
-            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + start + lane));
+    if (text.size() >= block) {
+        // Sixteen bytes at a time; a block that would reach past the text's end is read as
+        // the text's last sixteen bytes, with the bits of those before it dropped.
+        for (std::size_t lane = 0; lane < WordMasks::size && lane < left; lane += block) {
+            const std::size_t at = std::min(start + lane, text.size() - block);
+            const std::size_t skip = start + lane - at;
+            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + at));
             const __m128i space = white_space_lanes(bytes);
-            const auto space_bits = static_cast<std::uint16_t>(_mm_movemask_epi8(space));
-            const auto other_bits = static_cast<std::uint16_t>(
-                mask_with_non_ascii(_mm_or_si128(space, quote_or_escape_lanes(bytes)), bytes));
+            const auto space_bits = static_cast<unsigned>(_mm_movemask_epi8(space)) >> skip;
+            const auto other_bits =
+                static_cast<unsigned>(mask_with_non_ascii(_mm_or_si128(space, quote_or_escape_lanes(bytes)), bytes)) >>
+                skip;
             masks.white_space |= std::uint64_t{space_bits} << lane;
-            masks.plain |= std::uint64_t{static_cast<std::uint16_t>(~other_bits)} << lane;
+            masks.plain |= std::uint64_t{~other_bits & 0xFFFFU} << lane;
         }
-        return masks;
-    }
+    } else
 #endif
-    for (std::size_t i = 0; i < WordMasks::size; ++i) {
-        const std::uint64_t bit = std::uint64_t{1} << i;
-        if (i >= left || is_ascii_white_space(static_cast<unsigned char>(text[start + i]))) {
-            masks.white_space |= bit;
-        } else if (is_plain_word_byte(static_cast<unsigned char>(text[start + i]))) {
-            masks.plain |= bit;
+    {
+        for (std::size_t i = 0; i < std::min(left, WordMasks::size); ++i) {
+            const auto b = static_cast<unsigned char>(text[start + i]);
+            masks.white_space |= std::uint64_t{is_ascii_white_space(b) ? 1U : 0U} << i;
+            masks.plain |= std::uint64_t{is_plain_word_byte(b) ? 1U : 0U} << i;
         }
+    }
+    // The bytes past the end.
+    if (left < WordMasks::size) {
+        const std::uint64_t inside = (std::uint64_t{1} << left) - 1;
+        masks.white_space = (masks.white_space & inside) | ~inside;
+        masks.plain &= inside;
     }
     return masks;
 }
