@@ -6,7 +6,11 @@ namespace conversion {
 
 namespace {
 
-constexpr std::size_t block_size = std::size_t{64} << 10;
+// Blocks start small and double up to the largest size: most commands keep a few short
+// texts, and allocating and freeing a block of the largest size would cost an ordinary
+// command a tenth of its conversion.
+constexpr std::size_t first_block_size = 512;
+constexpr std::size_t largest_block_size = std::size_t{64} << 10;
 
 } // namespace
 
@@ -18,8 +22,10 @@ std::string_view TextStore::keep(std::string_view text)
     if (blocks_.empty() || blocks_.back().capacity() - blocks_.back().size() < text.size()) {
         // A new block when the last one cannot take the text, as large as the text when
         // that is larger; the rest of the last block stays unused.
+        const std::size_t size =
+            blocks_.empty() ? first_block_size : std::min(2 * blocks_.back().capacity(), largest_block_size);
         std::string block;
-        block.reserve(std::max(block_size, text.size()));
+        block.reserve(std::max(size, text.size()));
         blocks_.push_back(std::move(block));
     }
     std::string& block = blocks_.back();
