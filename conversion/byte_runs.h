@@ -107,6 +107,29 @@ inline int mask_with_non_ascii(__m128i lanes, __m128i bytes) noexcept
 
 } // namespace byte_runs_detail
 
+// Whether two texts are the same. For the short texts that option names and most values
+// are, a call to memcmp costs more than the comparison itself: up to 16 bytes are
+// compared in two overlapping words, without a call.
+inline bool same_text(std::string_view a, std::string_view b) noexcept
+{
+    if (a.size() != b.size()) {
+        return false;
+    }
+    const std::size_t size = a.size();
+    const auto word = [](const char* p, std::size_t n) {
+        std::uint64_t w = 0;
+        std::memcpy(&w, p, n);
+        return w;
+    };
+    if (size >= 8 && size <= 16) {
+        return word(a.data(), 8) == word(b.data(), 8) && word(a.data() + size - 8, 8) == word(b.data() + size - 8, 8);
+    }
+    if (size >= 4 && size < 8) {
+        return word(a.data(), 4) == word(b.data(), 4) && word(a.data() + size - 4, 4) == word(b.data() + size - 4, 4);
+    }
+    return a == b;
+}
+
 // The end of a run of word bytes that need no attention: ASCII other than the white-space
 // characters (0x09-0x0D, 0x1C-0x20) and the quote and escape characters ' " \.
 inline std::size_t plain_word_run_end(std::string_view text, std::size_t pos) noexcept

@@ -1,5 +1,7 @@
 #include "run_options.h"
 
+#include "byte_runs.h"
+
 #include <algorithm>
 #include <array>
 #include <vector>
@@ -133,7 +135,7 @@ bool long_option_takes_value(std::string_view name) noexcept
         return false;
     }
     return std::ranges::any_of(groups[static_cast<std::size_t>(name.front() - 'a')], [name](std::string_view option) {
-        return option.size() == name.size() && option == name;
+        return same_text(option, name);
     });
 }
 
