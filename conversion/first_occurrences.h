@@ -1,5 +1,6 @@
 #pragma once
 
+#include "byte_runs.h"
 #include "large_memory.h"
 
 #include <array>
@@ -47,7 +48,7 @@ public:
         Recent& recent = recent_[print >> recent_shift];
         const auto print_bits = static_cast<std::uint32_t>(print >> 32U);
         if (recent.position_after != 0 && recent.print == print_bits &&
-            KeyOf{}(entries_[recent.position_after - 1]) == key) {
+            same_text(KeyOf{}(entries_[recent.position_after - 1]), key)) {
             if constexpr (!std::is_same_v<Merge, KeepFirst>) {
                 Merge{}(entries_[recent.position_after - 1], keep(entry));
             }

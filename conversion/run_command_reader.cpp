@@ -1,5 +1,6 @@
 #include "run_command_reader.h"
 
+#include "byte_runs.h"
 #include "command_line_reader.h"
 #include "conversion_error.h"
 #include "first_occurrences.h"
@@ -40,16 +41,16 @@ enum class Target { Port, Volume, Restart, LogOption, Unused };
 
 Target target_of_long(std::string_view name) noexcept
 {
-    if (name == "publish") {
+    if (same_text(name, "publish")) {
         return Target::Port;
     }
-    if (name == "volume") {
+    if (same_text(name, "volume")) {
         return Target::Volume;
     }
-    if (name == "restart") {
+    if (same_text(name, "restart")) {
         return Target::Restart;
     }
-    if (name == "log-opt") {
+    if (same_text(name, "log-opt")) {
         return Target::LogOption;
     }
     return Target::Unused;
