@@ -129,7 +129,7 @@ private:
             bool repeated = false;
             for (; slots[s].position_after != 0; s = (s + 1) & mask) {
                 Entry& earlier = entries_[slots[s].position_after - 1];
-                if (slots[s].hash == hash && KeyOf{}(earlier) == KeyOf{}(entries_[i])) {
+                if (slots[s].hash == hash && same_text(KeyOf{}(earlier), KeyOf{}(entries_[i]))) {
                     Merge{}(earlier, std::as_const(entries_[i]));
                     repeated = true;
                     break;
@@ -153,7 +153,7 @@ private:
         std::size_t kept = 0;
         for (std::size_t i = 0; i < entries_.size(); ++i) {
             std::size_t earlier = 0;
-            while (earlier < kept && KeyOf{}(entries_[earlier]) != KeyOf{}(entries_[i])) {
+            while (earlier < kept && !same_text(KeyOf{}(entries_[earlier]), KeyOf{}(entries_[i]))) {
                 ++earlier;
             }
             if (earlier < kept) {
