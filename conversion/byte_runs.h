@@ -5,8 +5,9 @@
 // Each looks at sixteen bytes at a time where the processor has SSE2 (every x86-64) and at
 // one byte at a time elsewhere; both give the same answer. Each returns the position of
 // the first byte at or after `pos` that ends the run, or text.size(). With them,
-// word_masks() gives the word reader bit masks of 64 bytes at a time. They are called for
-// every word and every value, most of them short, so they are defined here to be inlined.
+// word_masks() gives the word reader, and yaml_marks() the YAML writer, bit masks of up
+// to 64 bytes at a time, and same_text() compares short texts. They are called for every
+// word and every value, most of them short, so they are defined here to be inlined.
 
 #include <algorithm>
 #include <bit>

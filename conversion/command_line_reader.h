@@ -86,7 +86,8 @@ private:
                     pos_ = window_.start + start;
                 }
             }
-            // A word longer than the masks is read by read_word().
+            // Masks taken twice for one word did not hold it: a word longer than they are
+            // is left to read_word().
             if (moves == 2 || pos_ >= text_.size()) {
                 return false;
             }
