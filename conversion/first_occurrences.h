@@ -54,6 +54,25 @@ public:
             }
             return;
         }
+        store(entry, keep, recent, print_bits);
+    }
+
+    // The entries, one for each key.
+    LargeVector<Entry> take() &&
+    {
+        remove_repeats();
+        return std::move(entries_);
+    }
+
+private:
+    struct Recent;
+
+    // Stores an entry that is not a recent repeat. Kept out of add(), so that add() is
+    // small enough to be inlined where it is called for every value.
+    template <typename Keep>
+    [[gnu::noinline]] void store(const Entry& entry, Keep keep, Recent& recent, std::uint32_t print_bits)
+    {
+        const std::string_view key = KeyOf{}(entry);
         if (entries_.size() >= max_entries) {
             throw std::length_error("FirstOccurrences: too many entries");
         }
@@ -77,14 +96,6 @@ public:
         recent = {print_bits, static_cast<std::uint32_t>(entries_.size())};
     }
 
-    // The entries, one for each key.
-    LargeVector<Entry> take() &&
-    {
-        remove_repeats();
-        return std::move(entries_);
-    }
-
-private:
     // Eight bytes, so that the table of a big command stays small: the low half of the
     // key's hash, and the entry's position plus one (0 marks an empty slot).
     struct Slot
