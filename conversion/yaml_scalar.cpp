@@ -231,15 +231,18 @@ constexpr std::array<bool, 256> starts_indicator = [] {
     return table;
 }();
 
-// The characters that a reserved word, a number or a date can start with; a plain value
-// that starts with any other reads back as text.
-constexpr std::array<bool, 256> may_be_read_as_other_than_text = [] {
+// The characters that a reserved word, and those that a number or a date, can start with;
+// a plain value that starts with any other reads back as text.
+constexpr std::array<bool, 256> characters_in(std::string_view set)
+{
     std::array<bool, 256> table{};
-    for (const char c : std::string_view("0123456789+-.~nNtTfF<=")) {
+    for (const char c : set) {
         table[static_cast<unsigned char>(c)] = true;
     }
     return table;
-}();
+}
+constexpr std::array<bool, 256> may_start_reserved_word = characters_in("~nNtTfF<=");
+constexpr std::array<bool, 256> may_start_number_or_date = characters_in("0123456789+-.");
 
 bool can_be_plain(std::string_view text, ScalarType type, const Scan& found) noexcept
 {
@@ -250,8 +253,11 @@ bool can_be_plain(std::string_view text, ScalarType type, const Scan& found) noe
         return true;
     }
     const char first = text.front();
-    if (may_be_read_as_other_than_text[static_cast<unsigned char>(first)] &&
-        (is_reserved_word(text) || looks_like_number(text) || looks_like_date(text))) {
+    if (may_start_reserved_word[static_cast<unsigned char>(first)] && is_reserved_word(text)) {
+        return false;
+    }
+    if (may_start_number_or_date[static_cast<unsigned char>(first)] &&
+        (looks_like_number(text) || looks_like_date(text))) {
         return false;
     }
     if (starts_indicator[static_cast<unsigned char>(first)]) {
