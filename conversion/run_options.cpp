@@ -4,7 +4,7 @@
 
 #include <algorithm>
 #include <array>
-#include <vector>
+#include <functional>
 
 namespace conversion {
 
@@ -121,22 +121,29 @@ constexpr std::string_view short_options_with_value = "acehlmpuvw";
 
 bool long_option_takes_value(std::string_view name) noexcept
 {
-    // Every word of a command that looks like an option comes here, so the table is grouped
-    // by first letter and each group compared by length first: a look-up compares the text
-    // of one name, seldom two.
-    static const auto groups = [] {
-        std::array<std::vector<std::string_view>, 26> by_letter;
-        for (const std::string_view option : long_options_with_value) {
-            by_letter[static_cast<std::size_t>(option.front() - 'a')].push_back(option);
+    // Every word of a command that looks like an option comes here. The sorted table is
+    // cut by first letter at compile time, and each name compared by length first: a
+    // look-up compares the text of one name, seldom two.
+    static constexpr auto letter_starts = [] {
+        std::array<std::size_t, 27> starts{};
+        for (std::size_t letter = 0; letter <= 26; ++letter) {
+            starts[letter] = static_cast<std::size_t>(
+                std::ranges::lower_bound(long_options_with_value, static_cast<char>('a' + letter), std::less{},
+                                         [](std::string_view option) { return option.front(); }) -
+                long_options_with_value.begin());
         }
-        return by_letter;
+        return starts;
     }();
     if (name.empty() || name.front() < 'a' || name.front() > 'z') {
         return false;
     }
-    return std::ranges::any_of(groups[static_cast<std::size_t>(name.front() - 'a')], [name](std::string_view option) {
-        return same_text(option, name);
-    });
+    const auto letter = static_cast<std::size_t>(name.front() - 'a');
+    for (std::size_t i = letter_starts[letter]; i < letter_starts[letter + 1]; ++i) {
+        if (same_text(long_options_with_value[i], name)) {
+            return true;
+        }
+    }
+    return false;
 }
 
 bool short_option_takes_value(char letter) noexcept

@@ -4,6 +4,7 @@
 #include "run_command_reader.h"
 
 #include <gtest/gtest.h>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -215,6 +216,29 @@ TEST(RunCommandReading, EverySpellingOfAnOption)
     };
     for (const Reading& r : cases) {
         expect_reading(r);
+    }
+}
+
+// Every option that `docker run --help` lists with a value, and its hidden aliases, takes
+// the next word as its value, whatever its place in the option list.
+TEST(RunCommandReading, EveryOptionWithAValueTakesTheNextWord)
+{
+    std::istringstream names(
+        "add-host annotation attach blkio-weight blkio-weight-device cap-add cap-drop cgroup-parent "
+        "cgroupns cidfile cpu-count cpu-percent cpu-period cpu-quota cpu-rt-period cpu-rt-runtime "
+        "cpu-shares cpus cpuset-cpus cpuset-mems detach-keys device device-cgroup-rule device-read-bps "
+        "device-read-iops device-write-bps device-write-iops dns dns-opt dns-option dns-search "
+        "domainname entrypoint env env-file expose gpus group-add health-cmd health-interval "
+        "health-retries health-start-interval health-start-period health-timeout hostname "
+        "io-maxbandwidth io-maxiops ip ip6 ipc isolation kernel-memory label label-file link "
+        "link-local-ip log-driver log-opt mac-address memory memory-reservation memory-swap "
+        "memory-swappiness mount name net net-alias network network-alias oom-score-adj pid pids-limit "
+        "platform publish pull restart runtime security-opt shm-size stop-signal stop-timeout "
+        "storage-opt sysctl tmpfs ulimit user userns uts volume volume-driver volumes-from workdir");
+    for (std::string name; names >> name;) {
+        SCOPED_TRACE(name);
+        const conversion::RunCommand command("docker run --" + name + " value image");
+        EXPECT_EQ(command.parameters().image, "image");
     }
 }
 
