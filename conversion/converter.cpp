@@ -23,10 +23,14 @@ template <typename Keep> std::string map_code_points(std::string_view text, Keep
     out.reserve(text.size());
     std::size_t pos = 0;
     while (pos < text.size()) {
-        const utf8::Decoded d = utf8::decode(text, pos);
-        const char32_t c = d.code_point;
-        out.push_back(c < 0x80 && keep(static_cast<char>(c)) ? static_cast<char>(c) : '-');
-        pos += d.length;
+        const char c = text[pos];
+        if (static_cast<unsigned char>(c) < 0x80U) {
+            out.push_back(keep(c) ? c : '-');
+            ++pos;
+        } else {
+            out.push_back('-');
+            pos += utf8::decode(text, pos).length;
+        }
     }
     return out;
 }
