@@ -7,8 +7,8 @@ namespace conversion {
 namespace {
 
 // Blocks start small and double up to the largest size: most commands keep a few short
-// texts, and allocating and freeing a block of the largest size would cost an ordinary
-// command a tenth of its conversion.
+// texts, and a block of the largest size is allocated and freed past malloc's per-thread
+// cache, which cost a 1 KB command about 3 % of its conversion.
 constexpr std::size_t first_block_size = 512;
 constexpr std::size_t largest_block_size = std::size_t{64} << 10;
 

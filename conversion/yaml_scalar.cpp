@@ -222,17 +222,7 @@ Scan scan(std::string_view text) noexcept
     return found;
 }
 
-// The characters that cannot start a plain scalar, whatever follows them.
-constexpr std::array<bool, 256> starts_indicator = [] {
-    std::array<bool, 256> table{};
-    for (const char c : std::string_view("#&*!|>'\"%@`,[]{} ")) {
-        table[static_cast<unsigned char>(c)] = true;
-    }
-    return table;
-}();
-
-// The characters that a reserved word, and those that a number or a date, can start with;
-// a plain value that starts with any other reads back as text.
+// A table of the bytes in set.
 constexpr std::array<bool, 256> characters_in(std::string_view set)
 {
     std::array<bool, 256> table{};
@@ -241,6 +231,12 @@ constexpr std::array<bool, 256> characters_in(std::string_view set)
     }
     return table;
 }
+
+// The characters that cannot start a plain scalar, whatever follows them.
+constexpr std::array<bool, 256> starts_indicator = characters_in("#&*!|>'\"%@`,[]{} ");
+
+// The characters that a reserved word, and those that a number or a date, can start with;
+// a plain value that starts with any other reads back as text.
 constexpr std::array<bool, 256> may_start_reserved_word = characters_in("~nNtTfF<=");
 constexpr std::array<bool, 256> may_start_number_or_date = characters_in("0123456789+-.");
 
