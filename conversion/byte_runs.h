@@ -49,17 +49,30 @@ template <typename Ends> std::size_t scan_bytes(std::string_view text, std::size
 
 inline constexpr std::size_t block = 16;
 
+// The sixteen bytes of text from pos, or, where they would reach past its end, the text's
+// last sixteen, of which the first `skip` come before pos. The text has a block at least.
+struct Block
+{
+    __m128i bytes;
+    std::size_t skip;
+};
+
+inline Block block_from(std::string_view text, std::size_t pos) noexcept
+{
+    const std::size_t at = std::min(pos, text.size() - block);
+    return {_mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + at)), pos - at};
+}
+
 // Scans sixteen bytes at a time; ends_mask gives, for one block, a bit mask of the bytes
 // that end the run. The last, partial block is read as the text's last sixteen bytes with
 // the bits of those before pos dropped; a text shorter than a block goes byte by byte.
 template <typename EndsMask, typename Ends>
 std::size_t scan_blocks(std::string_view text, std::size_t pos, EndsMask ends_mask, Ends ends) noexcept
 {
-    const auto mask_at = [&](std::size_t at) {
-        return static_cast<unsigned>(ends_mask(_mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + at))));
-    };
     for (; pos + block <= text.size(); pos += block) {
-        if (const unsigned mask = mask_at(pos); mask != 0) {
+        const auto mask =
+            static_cast<unsigned>(ends_mask(_mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + pos))));
+        if (mask != 0) {
             return pos + static_cast<std::size_t>(std::countr_zero(mask));
         }
     }
@@ -69,8 +82,8 @@ std::size_t scan_blocks(std::string_view text, std::size_t pos, EndsMask ends_ma
     if (text.size() < block) {
         return scan_bytes(text, pos, ends);
     }
-    const std::size_t last = text.size() - block;
-    const unsigned mask = mask_at(last) >> (pos - last);
+    const Block last = block_from(text, pos);
+    const unsigned mask = static_cast<unsigned>(ends_mask(last.bytes)) >> last.skip;
     return mask != 0 ? pos + static_cast<std::size_t>(std::countr_zero(mask)) : text.size();
 }
 
@@ -173,14 +186,12 @@ inline WordMasks word_masks(std::string_view text, std::size_t start) noexcept
         // Sixteen bytes at a time; a block that would reach past the text's end is read as
         // the text's last sixteen bytes, with the bits of those before it dropped.
         for (std::size_t lane = 0; lane < WordMasks::size && lane < left; lane += block) {
-            const std::size_t at = std::min(start + lane, text.size() - block);
-            const std::size_t skip = start + lane - at;
-            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + at));
-            const __m128i space = white_space_lanes(bytes);
-            const auto space_bits = static_cast<unsigned>(_mm_movemask_epi8(space)) >> skip;
-            const auto other_bits =
-                static_cast<unsigned>(mask_with_non_ascii(_mm_or_si128(space, quote_or_escape_lanes(bytes)), bytes)) >>
-                skip;
+            const Block from = block_from(text, start + lane);
+            const __m128i space = white_space_lanes(from.bytes);
+            const auto space_bits = static_cast<unsigned>(_mm_movemask_epi8(space)) >> from.skip;
+            const auto other_bits = static_cast<unsigned>(mask_with_non_ascii(
+                                        _mm_or_si128(space, quote_or_escape_lanes(from.bytes)), from.bytes)) >>
+                                    from.skip;
             masks.white_space |= std::uint64_t{space_bits} << lane;
             masks.plain |= std::uint64_t{~other_bits & 0xFFFFU} << lane;
         }
@@ -249,10 +260,10 @@ inline YamlMarks yaml_marks(std::string_view text) noexcept
     // Sixteen bytes at a time; the last, partial block is read as the text's last sixteen
     // bytes, with the bits of those already seen dropped.
     for (std::size_t lane = 0; lane < text.size(); lane += block) {
-        const std::size_t at = std::min(lane, text.size() - block);
-        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + at));
-        const auto place = [lane, at](int mask) {
-            return std::uint64_t{static_cast<std::uint16_t>(mask)} >> (lane - at) << lane;
+        const Block from = block_from(text, lane);
+        const __m128i bytes = from.bytes;
+        const auto place = [lane, skip = from.skip](int mask) {
+            return std::uint64_t{static_cast<std::uint16_t>(mask)} >> skip << lane;
         };
         marks.colon |= place(_mm_movemask_epi8(equal_lanes(bytes, ':')));
         marks.space |= place(_mm_movemask_epi8(equal_lanes(bytes, ' ')));
