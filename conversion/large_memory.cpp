@@ -1,6 +1,7 @@
 #include "large_memory.h"
 
 #include <cstdint>
+#include <new>
 
 #ifdef __linux__
 #include <sys/mman.h>
@@ -8,19 +9,23 @@
 
 namespace conversion {
 
+#ifdef __linux__
 namespace {
 
 constexpr std::size_t huge_page = std::size_t{2} << 20;
 
-// Below this the advice would cover no whole huge page, or too few to matter.
-constexpr std::size_t advice_threshold = std::size_t{4} << 20;
+std::size_t whole_huge_pages(std::size_t bytes) noexcept
+{
+    return (bytes + huge_page - 1) & ~(huge_page - 1);
+}
 
 } // namespace
+#endif
 
 void advise_huge_pages(void* data, std::size_t bytes) noexcept
 {
 #ifdef __linux__
-    if (bytes < advice_threshold) {
+    if (bytes < huge_page_threshold) {
         return;
     }
     // The whole huge pages inside, as offsets from data.
@@ -34,6 +39,43 @@ void advise_huge_pages(void* data, std::size_t bytes) noexcept
 #else
     static_cast<void>(data);
     static_cast<void>(bytes);
+#endif
+}
+
+void* allocate_huge_pages(std::size_t bytes)
+{
+#ifdef __linux__
+    // Maps one huge page more than needed, then hands back the parts before and after the
+    // aligned run.
+    const std::size_t size = whole_huge_pages(bytes);
+    const std::size_t mapped = size + huge_page;
+    void* const data = mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (data == MAP_FAILED) {
+        throw std::bad_alloc();
+    }
+    // The aligned run, as an offset from data.
+    const auto start = reinterpret_cast<std::uintptr_t>(data);
+    const std::size_t before = ((start + huge_page - 1) & ~(huge_page - 1)) - start;
+    char* const aligned = static_cast<char*>(data) + before;
+    if (before != 0) {
+        munmap(data, before);
+    }
+    if (const std::size_t after = mapped - before - size; after != 0) {
+        munmap(aligned + size, after);
+    }
+    advise_huge_pages(aligned, size);
+    return aligned;
+#else
+    return ::operator new(bytes);
+#endif
+}
+
+void deallocate_huge_pages(void* data, std::size_t bytes) noexcept
+{
+#ifdef __linux__
+    munmap(data, whole_huge_pages(bytes));
+#else
+    ::operator delete(data, bytes);
 #endif
 }
 

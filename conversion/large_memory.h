@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -16,10 +17,23 @@ namespace conversion {
 // Call it before the memory is first written.
 void advise_huge_pages(void* data, std::size_t bytes) noexcept;
 
+// From this size on, a list's memory is made of huge pages.
+constexpr std::size_t huge_page_threshold = std::size_t{2} << 20;
+
+// Memory of whole huge pages, mapped for the caller alone: aligned to 2 MiB and rounded up
+// to a multiple of it, and advised before anything is written to it. Memory from malloc
+// would start after its header, in a page malloc has already written, so its first and
+// last 2 MiB would still be faulted in 4 KiB at a time; and as malloc keeps freed memory
+// for its next requests or hands it back in pieces, the lists of every conversion would
+// lie partly in fresh small pages. Throws std::bad_alloc when no memory is left.
+void* allocate_huge_pages(std::size_t bytes);
+void deallocate_huge_pages(void* data, std::size_t bytes) noexcept;
+
 // Reserves capacity in text and advises huge pages for it when it is large.
 void reserve_large(std::string& text, std::size_t capacity);
 
-// An allocator for containers that may grow large: std::allocator, plus the advice.
+// An allocator for containers that may grow large: std::allocator for small lists, whole
+// huge pages for large ones.
 template <typename T> struct LargeAllocator
 {
     using value_type = T;
@@ -29,12 +43,23 @@ template <typename T> struct LargeAllocator
 
     T* allocate(std::size_t n)
     {
-        T* data = std::allocator<T>{}.allocate(n);
-        advise_huge_pages(data, n * sizeof(T));
-        return data;
+        if (n < huge_page_threshold / sizeof(T)) {
+            return std::allocator<T>{}.allocate(n);
+        }
+        if (n > std::allocator_traits<std::allocator<T>>::max_size(std::allocator<T>{})) {
+            throw std::bad_array_new_length();
+        }
+        return static_cast<T*>(allocate_huge_pages(n * sizeof(T)));
     }
 
-    void deallocate(T* data, std::size_t n) noexcept { std::allocator<T>{}.deallocate(data, n); }
+    void deallocate(T* data, std::size_t n) noexcept
+    {
+        if (n < huge_page_threshold / sizeof(T)) {
+            std::allocator<T>{}.deallocate(data, n);
+        } else {
+            deallocate_huge_pages(data, n * sizeof(T));
+        }
+    }
 
     template <typename U> friend bool operator==(const LargeAllocator& /*a*/, const LargeAllocator<U>& /*b*/) noexcept
     {

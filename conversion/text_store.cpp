@@ -6,11 +6,19 @@ namespace conversion {
 
 namespace {
 
-// Blocks start small and double up to the largest size: most commands keep a few short
-// texts, and a block of the largest size is allocated and freed past malloc's per-thread
-// cache, which cost a 1 KB command about 3 % of its conversion.
+// Blocks start small and double up to 64 KiB: most commands keep a few short texts, and a
+// block of 64 KiB is allocated and freed past malloc's per-thread cache, which cost a 1 KB
+// command about 3 % of its conversion. A store that has filled one of those is keeping the
+// texts of a big command, and takes the rest in blocks of huge pages: malloc's memory for
+// them would be fresh at every conversion, and fault in 4 KiB at a time.
 constexpr std::size_t first_block_size = 512;
-constexpr std::size_t largest_block_size = std::size_t{64} << 10;
+constexpr std::size_t largest_small_block_size = std::size_t{64} << 10;
+constexpr std::size_t large_block_size = huge_page_threshold;
+
+std::size_t next_block_size(std::size_t last) noexcept
+{
+    return last < largest_small_block_size ? std::min(2 * last, largest_small_block_size) : large_block_size;
+}
 
 } // namespace
 
@@ -22,16 +30,15 @@ std::string_view TextStore::keep(std::string_view text)
     if (blocks_.empty() || blocks_.back().capacity() - blocks_.back().size() < text.size()) {
         // A new block when the last one cannot take the text, as large as the text when
         // that is larger; the rest of the last block stays unused.
-        const std::size_t size =
-            blocks_.empty() ? first_block_size : std::min(2 * blocks_.back().capacity(), largest_block_size);
-        std::string block;
+        const std::size_t size = blocks_.empty() ? first_block_size : next_block_size(blocks_.back().capacity());
+        LargeVector<char> block;
         block.reserve(std::max(size, text.size()));
         blocks_.push_back(std::move(block));
     }
-    std::string& block = blocks_.back();
+    LargeVector<char>& block = blocks_.back();
     const std::size_t start = block.size();
-    block.append(text);
-    return std::string_view(block).substr(start);
+    block.insert(block.end(), text.begin(), text.end());
+    return {block.data() + start, text.size()};
 }
 
 } // namespace conversion

@@ -1,7 +1,8 @@
 #pragma once
 
+#include "large_memory.h"
+
 #include <cstddef>
-#include <string>
 #include <string_view>
 #include <vector>
 
@@ -16,9 +17,9 @@ public:
     std::string_view keep(std::string_view text);
 
 private:
-    // Each block is a string whose capacity is fixed when it is made; appending within
-    // that capacity never moves the characters already there.
-    std::vector<std::string> blocks_;
+    // Each block's capacity is fixed when it is made; appending within that capacity never
+    // moves the characters already there.
+    std::vector<LargeVector<char>> blocks_;
 };
 
 } // namespace conversion
