@@ -9,16 +9,21 @@
 namespace conversion {
 
 // Big inputs make big tables and big texts, and a first touch of each 4 KiB page of fresh
-// memory costs a page fault (on virtual machines, many microseconds each). Memory of a few
-// megabytes and more is therefore asked to be backed by transparent huge pages, which
-// Linux faults in 2 MiB at a time. Elsewhere, or where the kernel declines, this is a no-op.
+// memory costs a page fault: on virtual machines many microseconds each, 5.5 ms for 2 MiB
+// of them where a whole 2 MiB huge page took 0.12 ms. Large memory is therefore backed by
+// transparent huge pages, which Linux faults in 2 MiB at a time. Elsewhere, or where the
+// kernel declines, it works the same in small pages.
 
 // Advises the kernel to use huge pages for the whole 2 MiB pages inside [data, data + bytes).
 // Call it before the memory is first written.
 void advise_huge_pages(void* data, std::size_t bytes) noexcept;
 
-// From this size on, a list's memory is made of huge pages.
-constexpr std::size_t huge_page_threshold = std::size_t{2} << 20;
+// From this size on, a list's memory is made of huge pages. A list of 1 MiB then takes a
+// whole 2 MiB page, and faults it in for a twentieth of what its own 256 small pages would
+// cost. Smaller lists stay with malloc, which serves them from memory it keeps when the
+// conversions before were of a like size: a huge page of fresh memory for those made a
+// conversion of 10,000 log options half as slow again.
+constexpr std::size_t huge_page_threshold = std::size_t{1} << 20;
 
 // Memory of whole huge pages, mapped for the caller alone: aligned to 2 MiB and rounded up
 // to a multiple of it, and advised before anything is written to it. Memory from malloc

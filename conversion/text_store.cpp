@@ -13,7 +13,7 @@ namespace {
 // them would be fresh at every conversion, and fault in 4 KiB at a time.
 constexpr std::size_t first_block_size = 512;
 constexpr std::size_t largest_small_block_size = std::size_t{64} << 10;
-constexpr std::size_t large_block_size = huge_page_threshold;
+constexpr std::size_t large_block_size = std::size_t{2} << 20;
 
 std::size_t next_block_size(std::size_t last) noexcept
 {
