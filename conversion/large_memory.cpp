@@ -7,6 +7,19 @@
 #include <sys/mman.h>
 #endif
 
+// Large lists get a mapping of their own on Linux, except under AddressSanitizer, which
+// checks only the memory it hands out itself.
+#if defined(__SANITIZE_ADDRESS__)
+#define CONVERSION_UNDER_ADDRESS_SANITIZER
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define CONVERSION_UNDER_ADDRESS_SANITIZER
+#endif
+#endif
+#if defined(__linux__) && !defined(CONVERSION_UNDER_ADDRESS_SANITIZER)
+#define CONVERSION_MAPS_HUGE_PAGES
+#endif
+
 namespace conversion {
 
 #ifdef __linux__
@@ -14,10 +27,15 @@ namespace {
 
 constexpr std::size_t huge_page = std::size_t{2} << 20;
 
+// Below this the advice would cover no whole huge page, or too few to matter.
+constexpr std::size_t advice_threshold = std::size_t{4} << 20;
+
+#ifdef CONVERSION_MAPS_HUGE_PAGES
 std::size_t whole_huge_pages(std::size_t bytes) noexcept
 {
     return (bytes + huge_page - 1) & ~(huge_page - 1);
 }
+#endif
 
 } // namespace
 #endif
@@ -25,7 +43,7 @@ std::size_t whole_huge_pages(std::size_t bytes) noexcept
 void advise_huge_pages(void* data, std::size_t bytes) noexcept
 {
 #ifdef __linux__
-    if (bytes < huge_page_threshold) {
+    if (bytes < advice_threshold) {
         return;
     }
     // The whole huge pages inside, as offsets from data.
@@ -44,7 +62,10 @@ void advise_huge_pages(void* data, std::size_t bytes) noexcept
 
 void* allocate_huge_pages(std::size_t bytes)
 {
-#ifdef __linux__
+#ifdef CONVERSION_MAPS_HUGE_PAGES
+    if (bytes > static_cast<std::size_t>(PTRDIFF_MAX) - 2 * huge_page) {
+        throw std::bad_alloc();
+    }
     // Maps one huge page more than needed, then hands back the parts before and after the
     // aligned run.
     const std::size_t size = whole_huge_pages(bytes);
@@ -63,7 +84,8 @@ void* allocate_huge_pages(std::size_t bytes)
     if (const std::size_t after = mapped - before - size; after != 0) {
         munmap(aligned + size, after);
     }
-    advise_huge_pages(aligned, size);
+    // Advice only: when the kernel declines, the memory works the same in small pages.
+    static_cast<void>(madvise(aligned, size, MADV_HUGEPAGE));
     return aligned;
 #else
     return ::operator new(bytes);
@@ -72,7 +94,7 @@ void* allocate_huge_pages(std::size_t bytes)
 
 void deallocate_huge_pages(void* data, std::size_t bytes) noexcept
 {
-#ifdef __linux__
+#ifdef CONVERSION_MAPS_HUGE_PAGES
     munmap(data, whole_huge_pages(bytes));
 #else
     ::operator delete(data, bytes);

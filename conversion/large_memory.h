@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <new>
 #include <string>
@@ -25,12 +26,14 @@ void advise_huge_pages(void* data, std::size_t bytes) noexcept;
 // conversion of 10,000 log options half as slow again.
 constexpr std::size_t huge_page_threshold = std::size_t{1} << 20;
 
-// Memory of whole huge pages, mapped for the caller alone: aligned to 2 MiB and rounded up
-// to a multiple of it, and advised before anything is written to it. Memory from malloc
-// would start after its header, in a page malloc has already written, so its first and
-// last 2 MiB would still be faulted in 4 KiB at a time; and as malloc keeps freed memory
-// for its next requests or hands it back in pieces, the lists of every conversion would
-// lie partly in fresh small pages. Throws std::bad_alloc when no memory is left.
+// On Linux, memory of whole huge pages, mapped for the caller alone: aligned to 2 MiB and
+// rounded up to a multiple of it, and advised before anything is written to it. Memory
+// from malloc would start after its header, in a page malloc has already written, so its
+// first and last 2 MiB would still be faulted in 4 KiB at a time; and as malloc keeps
+// freed memory for its next requests or hands it back in pieces, the lists of every
+// conversion would lie partly in fresh small pages. Elsewhere, and in builds with
+// AddressSanitizer (which checks only the memory it hands out), it is operator new's.
+// Throws std::bad_alloc when no memory is left.
 void* allocate_huge_pages(std::size_t bytes);
 void deallocate_huge_pages(void* data, std::size_t bytes) noexcept;
 
@@ -41,6 +44,9 @@ void reserve_large(std::string& text, std::size_t capacity);
 // huge pages for large ones.
 template <typename T> struct LargeAllocator
 {
+    static_assert(alignof(T) <= alignof(std::max_align_t),
+                  "huge pages are handed out as operator new's memory elsewhere");
+
     using value_type = T;
 
     LargeAllocator() noexcept = default;
@@ -48,7 +54,7 @@ template <typename T> struct LargeAllocator
 
     T* allocate(std::size_t n)
     {
-        if (n < huge_page_threshold / sizeof(T)) {
+        if (n < huge_from) {
             return std::allocator<T>{}.allocate(n);
         }
         if (n > std::allocator_traits<std::allocator<T>>::max_size(std::allocator<T>{})) {
@@ -59,7 +65,7 @@ template <typename T> struct LargeAllocator
 
     void deallocate(T* data, std::size_t n) noexcept
     {
-        if (n < huge_page_threshold / sizeof(T)) {
+        if (n < huge_from) {
             std::allocator<T>{}.deallocate(data, n);
         } else {
             deallocate_huge_pages(data, n * sizeof(T));
@@ -70,6 +76,10 @@ template <typename T> struct LargeAllocator
     {
         return true;
     }
+
+private:
+    // The first count of entries that takes huge pages; never 0, which is not memory.
+    static constexpr std::size_t huge_from = sizeof(T) < huge_page_threshold ? huge_page_threshold / sizeof(T) : 1;
 };
 
 // Asks for the cache line at address ahead of its use, where the compiler can; for loops
