@@ -97,7 +97,9 @@ void deallocate_huge_pages(void* data, std::size_t bytes) noexcept
 #ifdef CONVERSION_MAPS_HUGE_PAGES
     munmap(data, whole_huge_pages(bytes));
 #else
-    ::operator delete(data, bytes);
+    // Unsized: Clang declares the sized form only with -fsized-deallocation.
+    static_cast<void>(bytes);
+    ::operator delete(data);
 #endif
 }
 

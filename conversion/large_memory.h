@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstddef>
-#include <cstdint>
 #include <memory>
 #include <new>
 #include <string>
@@ -45,7 +44,7 @@ void reserve_large(std::string& text, std::size_t capacity);
 template <typename T> struct LargeAllocator
 {
     static_assert(alignof(T) <= alignof(std::max_align_t),
-                  "huge pages are handed out as operator new's memory elsewhere");
+                  "operator new, which serves large lists off Linux, aligns to max_align_t");
 
     using value_type = T;
 

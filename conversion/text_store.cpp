@@ -7,10 +7,11 @@ namespace conversion {
 namespace {
 
 // Blocks double from the store's own up to 64 KiB: most commands keep a few short texts,
-// and a block of 64 KiB is allocated and freed past malloc's per-thread cache, which cost a
-// 1 KB command about 3 % of its conversion. A store that has come to a block of that
-// size is keeping the texts of a big command, and takes the rest in blocks of huge pages: malloc's
-// memory for them would be fresh at every conversion, and fault in 4 KiB at a time.
+// and a block of 64 KiB is allocated and freed past malloc's per-thread cache, which cost
+// a 1 KB command about 3 % of its conversion. A store that has come to a block of that
+// size is keeping the texts of a big command, and takes the rest in blocks of huge pages:
+// malloc's memory for them would be fresh at every conversion, and fault in 4 KiB at a
+// time.
 constexpr std::size_t largest_small_block_size = std::size_t{64} << 10;
 constexpr std::size_t large_block_size = std::size_t{2} << 20;
 
