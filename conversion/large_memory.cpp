@@ -40,6 +40,10 @@ std::size_t whole_huge_pages(std::size_t bytes) noexcept
 } // namespace
 #endif
 
+namespace {
+
+// Advises the kernel to use huge pages for the whole 2 MiB pages inside [data, data + bytes),
+// for memory that is not yet written and that malloc owns.
 void advise_huge_pages(void* data, std::size_t bytes) noexcept
 {
 #ifdef __linux__
@@ -59,6 +63,8 @@ void advise_huge_pages(void* data, std::size_t bytes) noexcept
     static_cast<void>(bytes);
 #endif
 }
+
+} // namespace
 
 void* allocate_huge_pages(std::size_t bytes)
 {

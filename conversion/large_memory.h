@@ -14,10 +14,6 @@ namespace conversion {
 // transparent huge pages, which Linux faults in 2 MiB at a time. Elsewhere, or where the
 // kernel declines, it works the same in small pages.
 
-// Advises the kernel to use huge pages for the whole 2 MiB pages inside [data, data + bytes).
-// Call it before the memory is first written.
-void advise_huge_pages(void* data, std::size_t bytes) noexcept;
-
 // From this size on, a list's memory is made of huge pages. A list of 1 MiB then takes a
 // whole 2 MiB page, and faults it in for a twentieth of what its own 256 small pages would
 // cost. Smaller lists stay with malloc, which serves them from memory it keeps when the
