@@ -22,25 +22,19 @@
 
 namespace conversion {
 
-#ifdef __linux__
 namespace {
 
+#ifdef __linux__
 constexpr std::size_t huge_page = std::size_t{2} << 20;
 
 // Below this the advice would cover no whole huge page, or too few to matter.
 constexpr std::size_t advice_threshold = std::size_t{4} << 20;
 
-#ifdef CONVERSION_MAPS_HUGE_PAGES
-std::size_t whole_huge_pages(std::size_t bytes) noexcept
+std::size_t round_up_to_huge_page(std::size_t value) noexcept
 {
-    return (bytes + huge_page - 1) & ~(huge_page - 1);
+    return (value + huge_page - 1) & ~(huge_page - 1);
 }
 #endif
-
-} // namespace
-#endif
-
-namespace {
 
 // Advises the kernel to use huge pages for the whole 2 MiB pages inside [data, data + bytes),
 // for memory that is not yet written and that malloc owns.
@@ -52,7 +46,7 @@ void advise_huge_pages(void* data, std::size_t bytes) noexcept
     }
     // The whole huge pages inside, as offsets from data.
     const auto address = reinterpret_cast<std::uintptr_t>(data);
-    const std::size_t first = ((address + huge_page - 1) & ~(huge_page - 1)) - address;
+    const std::size_t first = round_up_to_huge_page(address) - address;
     const std::size_t last = ((address + bytes) & ~(huge_page - 1)) - address;
     if (first < last) {
         // Advice only: when the kernel declines, the memory works the same in small pages.
@@ -74,7 +68,7 @@ void* allocate_huge_pages(std::size_t bytes)
     }
     // Maps one huge page more than needed, then hands back the parts before and after the
     // aligned run.
-    const std::size_t size = whole_huge_pages(bytes);
+    const std::size_t size = round_up_to_huge_page(bytes);
     const std::size_t mapped = size + huge_page;
     void* const data = mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (data == MAP_FAILED) {
@@ -82,7 +76,7 @@ void* allocate_huge_pages(std::size_t bytes)
     }
     // The aligned run, as an offset from data.
     const auto start = reinterpret_cast<std::uintptr_t>(data);
-    const std::size_t before = ((start + huge_page - 1) & ~(huge_page - 1)) - start;
+    const std::size_t before = round_up_to_huge_page(start) - start;
     char* const aligned = static_cast<char*>(data) + before;
     if (before != 0) {
         munmap(data, before);
@@ -101,7 +95,7 @@ void* allocate_huge_pages(std::size_t bytes)
 void deallocate_huge_pages(void* data, std::size_t bytes) noexcept
 {
 #ifdef CONVERSION_MAPS_HUGE_PAGES
-    munmap(data, whole_huge_pages(bytes));
+    munmap(data, round_up_to_huge_page(bytes));
 #else
     // Unsized: Clang declares the sized form only with -fsized-deallocation.
     static_cast<void>(bytes);
