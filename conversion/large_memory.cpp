@@ -30,6 +30,13 @@ constexpr std::size_t huge_page = std::size_t{2} << 20;
 // Below this the advice would cover no whole huge page, or too few to matter.
 constexpr std::size_t advice_threshold = std::size_t{4} << 20;
 
+constexpr std::size_t small_page = std::size_t{4} << 10;
+
+std::size_t round_up_to_small_page(std::size_t value) noexcept
+{
+    return (value + small_page - 1) & ~(small_page - 1);
+}
+
 std::size_t round_up_to_huge_page(std::size_t value) noexcept
 {
     return (value + huge_page - 1) & ~(huge_page - 1);
@@ -37,7 +44,8 @@ std::size_t round_up_to_huge_page(std::size_t value) noexcept
 #endif
 
 // Advises the kernel to use huge pages for the whole 2 MiB pages inside [data, data + bytes),
-// for memory that is not yet written and that malloc owns.
+// and faults in the small pages around them, for memory that is not yet written and that
+// malloc owns.
 void advise_huge_pages(void* data, std::size_t bytes) noexcept
 {
 #ifdef __linux__
@@ -52,6 +60,20 @@ void advise_huge_pages(void* data, std::size_t bytes) noexcept
         // Advice only: when the kernel declines, the memory works the same in small pages.
         static_cast<void>(madvise(static_cast<char*>(data) + first, last - first, MADV_HUGEPAGE));
     }
+#ifdef MADV_POPULATE_WRITE
+    // The small pages before and after them, up to 2 MiB at each end, are about to be
+    // written: faulting them in with one call each costs half of what a fault at every
+    // first write does. Only pages wholly inside [data, data + bytes) are asked for, and
+    // Linux before 5.14 declines.
+    const std::size_t head = round_up_to_small_page(address) - address;
+    const std::size_t tail = ((address + bytes) & ~(small_page - 1)) - address;
+    if (head < first) {
+        static_cast<void>(madvise(static_cast<char*>(data) + head, first - head, MADV_POPULATE_WRITE));
+    }
+    if (last < tail) {
+        static_cast<void>(madvise(static_cast<char*>(data) + last, tail - last, MADV_POPULATE_WRITE));
+    }
+#endif
 #else
     static_cast<void>(data);
     static_cast<void>(bytes);

@@ -32,7 +32,8 @@ constexpr std::size_t huge_page_threshold = std::size_t{1} << 20;
 void* allocate_huge_pages(std::size_t bytes);
 void deallocate_huge_pages(void* data, std::size_t bytes) noexcept;
 
-// Reserves capacity in text and advises huge pages for it when it is large.
+// Reserves capacity in text and, when it is large, advises huge pages for it and faults in
+// the small pages at its ends.
 void reserve_large(std::string& text, std::size_t capacity);
 
 // An allocator for containers that may grow large: std::allocator for small lists, whole

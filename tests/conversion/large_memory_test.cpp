@@ -26,4 +26,30 @@ TEST(LargeMemory, ListsKeepTheirEntriesAsTheyGrowIntoHugePages)
     EXPECT_EQ(std::string(bytes.end() - 3, bytes.end()), "xxx");
 }
 
+// Reserving a large capacity for a text, which advises huge pages for the memory after it
+// and faults in the small pages around them, keeps the text there already, and the memory
+// reads back what is written to the last byte of the capacity.
+TEST(LargeMemory, ReservedTextsKeepTheirTextAndTakeWritesToTheEnd)
+{
+    struct Case
+    {
+        std::size_t written;
+        std::size_t capacity;
+    };
+    for (const Case c : {Case{0, (std::size_t{4} << 20) + 1}, Case{5000, (std::size_t{6} << 20) + 4097},
+                         Case{(std::size_t{3} << 20) + 17, std::size_t{9} << 20}, Case{100, 4096}}) {
+        std::string text(c.written, 'a');
+        for (std::size_t i = 0; i < text.size(); i += 4093) {
+            text[i] = static_cast<char>('b' + i % 23);
+        }
+        const std::string before = text;
+        conversion::reserve_large(text, c.capacity);
+        ASSERT_GE(text.capacity(), c.capacity);
+        EXPECT_EQ(text, before) << "written " << c.written;
+        text.resize(text.capacity(), 'z');
+        EXPECT_EQ(text.compare(0, before.size(), before), 0) << "written " << c.written;
+        EXPECT_EQ(text.find_first_not_of('z', before.size()), std::string::npos) << "written " << c.written;
+    }
+}
+
 } // namespace
