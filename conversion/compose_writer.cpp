@@ -49,17 +49,21 @@ void append_sequence(std::string& out, std::string_view heading, const LargeVect
     }
 }
 
+// The size of the compose file when each value is written plain or in quotes, which most
+// that are not plain need: an upper bound for nearly every command. A big text that outgrew
+// it would move to memory of small pages only, and fault in every one of them.
 std::size_t estimated_size(const RunParameters& params)
 {
-    std::size_t size = 128 + 2 * params.image.size() + params.restart.size();
+    constexpr std::size_t quotes = 2;
+    std::size_t size = 128 + 2 * (params.image.size() + quotes) + params.restart.size() + quotes;
     for (const auto& port : params.ports) {
-        size += port.size() + 9;
+        size += port.size() + quotes + 9;
     }
     for (const auto& volume : params.volumes) {
-        size += volume.size() + 9;
+        size += volume.size() + quotes + 9;
     }
     for (const auto& [key, value] : params.log_options.entries()) {
-        size += key.size() + value.size() + 11;
+        size += key.size() + value.size() + 2 * quotes + 11;
     }
     return size;
 }
@@ -69,7 +73,7 @@ std::size_t estimated_size(const RunParameters& params)
 std::string write_compose(const RunParameters& params, std::string_view service_name, std::string_view project_name)
 {
     std::string out;
-    reserve_large(out, estimated_size(params));
+    reserve_large(out, estimated_size(params), SizeKnown::AsUpperBound);
 
     out.append("version: '3.8'\n\nname: ");
     append_yaml_scalar(out, project_name, ScalarType::Text);

@@ -31,7 +31,7 @@ constexpr std::string_view closing = "\n"
 std::string generate_instructions(std::string_view compose_yaml)
 {
     std::string text;
-    reserve_large(text, opening.size() + compose_yaml.size() + closing.size());
+    reserve_large(text, opening.size() + compose_yaml.size() + closing.size(), SizeKnown::Exactly);
     text.append(opening).append(compose_yaml).append(closing);
     return text;
 }

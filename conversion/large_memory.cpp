@@ -44,9 +44,9 @@ std::size_t round_up_to_huge_page(std::size_t value) noexcept
 #endif
 
 // Advises the kernel to use huge pages for the whole 2 MiB pages inside [data, data + bytes),
-// and faults in the small pages around them, for memory that is not yet written and that
-// malloc owns.
-void advise_huge_pages(void* data, std::size_t bytes) noexcept
+// and faults in the small pages before them, and those after them when written_to_end, for
+// memory that is not yet written and that malloc owns.
+void advise_huge_pages(void* data, std::size_t bytes, bool written_to_end) noexcept
 {
 #ifdef __linux__
     if (bytes < advice_threshold) {
@@ -63,20 +63,22 @@ void advise_huge_pages(void* data, std::size_t bytes) noexcept
 #ifdef MADV_POPULATE_WRITE
     // The small pages before and after them, up to 2 MiB at each end, are about to be
     // written: faulting them in with one call each costs half of what a fault at every
-    // first write does. Only pages wholly inside [data, data + bytes) are asked for, and
-    // Linux before 5.14 declines.
+    // first write does. Those after them are left alone when the text may end sooner, as
+    // the reserve of a size estimated from above mostly does. Only pages wholly inside
+    // [data, data + bytes) are asked for, and Linux before 5.14 declines.
     const std::size_t head = round_up_to_small_page(address) - address;
     const std::size_t tail = ((address + bytes) & ~(small_page - 1)) - address;
     if (head < first) {
         static_cast<void>(madvise(static_cast<char*>(data) + head, first - head, MADV_POPULATE_WRITE));
     }
-    if (last < tail) {
+    if (written_to_end && last < tail) {
         static_cast<void>(madvise(static_cast<char*>(data) + last, tail - last, MADV_POPULATE_WRITE));
     }
 #endif
 #else
     static_cast<void>(data);
     static_cast<void>(bytes);
+    static_cast<void>(written_to_end);
 #endif
 }
 
@@ -125,13 +127,14 @@ void deallocate_huge_pages(void* data, std::size_t bytes) noexcept
 #endif
 }
 
-void reserve_large(std::string& text, std::size_t capacity)
+void reserve_large(std::string& text, std::size_t capacity, SizeKnown size)
 {
     const std::size_t old_capacity = text.capacity();
     text.reserve(capacity);
     if (text.capacity() != old_capacity) {
         // The characters already there have been copied; the rest is not touched yet.
-        advise_huge_pages(text.data() + text.size(), text.capacity() - text.size());
+        advise_huge_pages(text.data() + text.size(), text.capacity() - text.size(),
+                          size == SizeKnown::Exactly && text.capacity() == capacity);
     }
 }
 

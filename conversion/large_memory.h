@@ -32,9 +32,12 @@ constexpr std::size_t huge_page_threshold = std::size_t{1} << 20;
 void* allocate_huge_pages(std::size_t bytes);
 void deallocate_huge_pages(void* data, std::size_t bytes) noexcept;
 
+// Whether a text will take all of the capacity reserved for it, or at most that.
+enum class SizeKnown { Exactly, AsUpperBound };
+
 // Reserves capacity in text and, when it is large, advises huge pages for it and faults in
-// the small pages at its ends.
-void reserve_large(std::string& text, std::size_t capacity);
+// the small pages at its start, and at its end when the text will reach it.
+void reserve_large(std::string& text, std::size_t capacity, SizeKnown size);
 
 // An allocator for containers that may grow large: std::allocator for small lists, whole
 // huge pages for large ones.

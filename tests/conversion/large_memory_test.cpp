@@ -27,23 +27,28 @@ TEST(LargeMemory, ListsKeepTheirEntriesAsTheyGrowIntoHugePages)
 }
 
 // Reserving a large capacity for a text, which advises huge pages for the memory after it
-// and faults in the small pages around them, keeps the text there already, and the memory
+// and faults in small pages around them, keeps the text there already, and the memory
 // reads back what is written to the last byte of the capacity.
 TEST(LargeMemory, ReservedTextsKeepTheirTextAndTakeWritesToTheEnd)
 {
+    using conversion::SizeKnown;
     struct Case
     {
         std::size_t written;
         std::size_t capacity;
+        SizeKnown size;
     };
-    for (const Case c : {Case{0, (std::size_t{4} << 20) + 1}, Case{5000, (std::size_t{6} << 20) + 4097},
-                         Case{(std::size_t{3} << 20) + 17, std::size_t{9} << 20}, Case{100, 4096}}) {
+    for (const Case c : {Case{0, (std::size_t{4} << 20) + 1, SizeKnown::Exactly},
+                         Case{5000, (std::size_t{6} << 20) + 4097, SizeKnown::Exactly},
+                         Case{5000, (std::size_t{6} << 20) + 4097, SizeKnown::AsUpperBound},
+                         Case{(std::size_t{3} << 20) + 17, std::size_t{9} << 20, SizeKnown::Exactly},
+                         Case{100, 4096, SizeKnown::Exactly}}) {
         std::string text(c.written, 'a');
         for (std::size_t i = 0; i < text.size(); i += 4093) {
             text[i] = static_cast<char>('b' + i % 23);
         }
         const std::string before = text;
-        conversion::reserve_large(text, c.capacity);
+        conversion::reserve_large(text, c.capacity, c.size);
         ASSERT_GE(text.capacity(), c.capacity);
         EXPECT_EQ(text, before) << "written " << c.written;
         text.resize(text.capacity(), 'z');
