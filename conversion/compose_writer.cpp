@@ -49,9 +49,10 @@ void append_sequence(std::string& out, std::string_view heading, const LargeVect
     }
 }
 
-// The size of the compose file when each value is written plain or in quotes, which most
-// that are not plain need: an upper bound for nearly every command. A big text that outgrew
-// it would move to memory of small pages only, and fault in every one of them.
+// The compose file's size with every value in quotes, as most values that cannot be plain
+// are written: an upper bound unless values need escapes or doubled apostrophes. A big
+// text that outgrew it would move to malloc's memory without the huge-page advice, and
+// fault in every small page of it.
 std::size_t estimated_size(const RunParameters& params)
 {
     constexpr std::size_t quotes = 2;
