@@ -32,14 +32,15 @@ constexpr std::size_t advice_threshold = std::size_t{4} << 20;
 
 constexpr std::size_t small_page = std::size_t{4} << 10;
 
-std::size_t round_up_to_small_page(std::size_t value) noexcept
+// Rounding to a page boundary; page is a power of two.
+std::size_t round_down(std::size_t value, std::size_t page) noexcept
 {
-    return (value + small_page - 1) & ~(small_page - 1);
+    return value & ~(page - 1);
 }
 
-std::size_t round_up_to_huge_page(std::size_t value) noexcept
+std::size_t round_up(std::size_t value, std::size_t page) noexcept
 {
-    return (value + huge_page - 1) & ~(huge_page - 1);
+    return round_down(value + page - 1, page);
 }
 #endif
 
@@ -54,8 +55,8 @@ void advise_huge_pages(void* data, std::size_t bytes, bool written_to_end) noexc
     }
     // The whole huge pages inside, as offsets from data.
     const auto address = reinterpret_cast<std::uintptr_t>(data);
-    const std::size_t first = round_up_to_huge_page(address) - address;
-    const std::size_t last = ((address + bytes) & ~(huge_page - 1)) - address;
+    const std::size_t first = round_up(address, huge_page) - address;
+    const std::size_t last = round_down(address + bytes, huge_page) - address;
     if (first < last) {
         // Advice only: when the kernel declines, the memory works the same in small pages.
         static_cast<void>(madvise(static_cast<char*>(data) + first, last - first, MADV_HUGEPAGE));
@@ -66,8 +67,8 @@ void advise_huge_pages(void* data, std::size_t bytes, bool written_to_end) noexc
     // first write does. Those after them are left alone when the text may end sooner, as
     // the reserve of a size estimated from above mostly does. Only pages wholly inside
     // [data, data + bytes) are asked for, and Linux before 5.14 declines.
-    const std::size_t head = round_up_to_small_page(address) - address;
-    const std::size_t tail = ((address + bytes) & ~(small_page - 1)) - address;
+    const std::size_t head = round_up(address, small_page) - address;
+    const std::size_t tail = round_down(address + bytes, small_page) - address;
     if (head < first) {
         static_cast<void>(madvise(static_cast<char*>(data) + head, first - head, MADV_POPULATE_WRITE));
     }
@@ -92,7 +93,7 @@ void* allocate_huge_pages(std::size_t bytes)
     }
     // Maps one huge page more than needed, then hands back the parts before and after the
     // aligned run.
-    const std::size_t size = round_up_to_huge_page(bytes);
+    const std::size_t size = round_up(bytes, huge_page);
     const std::size_t mapped = size + huge_page;
     void* const data = mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (data == MAP_FAILED) {
@@ -100,7 +101,7 @@ void* allocate_huge_pages(std::size_t bytes)
     }
     // The aligned run, as an offset from data.
     const auto start = reinterpret_cast<std::uintptr_t>(data);
-    const std::size_t before = round_up_to_huge_page(start) - start;
+    const std::size_t before = round_up(start, huge_page) - start;
     char* const aligned = static_cast<char*>(data) + before;
     if (before != 0) {
         munmap(data, before);
@@ -119,7 +120,7 @@ void* allocate_huge_pages(std::size_t bytes)
 void deallocate_huge_pages(void* data, std::size_t bytes) noexcept
 {
 #ifdef CONVERSION_MAPS_HUGE_PAGES
-    munmap(data, round_up_to_huge_page(bytes));
+    munmap(data, round_up(bytes, huge_page));
 #else
     // Unsized: Clang declares the sized form only with -fsized-deallocation.
     static_cast<void>(bytes);
