@@ -236,6 +236,56 @@ inline std::size_t yaml_plain_run_end(std::string_view text, std::size_t pos) no
 #endif
 }
 
+// Whether every byte of text is printable ASCII other than the space and the apostrophe.
+// Such a value, as most are, needs no escapes and no doubled apostrophes, and can hold
+// neither ": " nor " #"; only its first and last bytes and its whole text decide whether it
+// can stay plain. Texts shorter than a block are read in two overlapping loads of the
+// widest size that fits, repeated to fill the block, so that no byte outside them is read.
+inline bool is_quiet_yaml_text(std::string_view text) noexcept
+{
+    using namespace byte_runs_detail; // NOLINT(google-build-using-namespace): this file's own helpers
+#ifdef CONVERSION_HAVE_SSE2
+    const auto quiet = [](__m128i bytes) {
+        const int printable = _mm_movemask_epi8(in_range_lanes(bytes, 0x21, 0x7E - 0x21));
+        const int apostrophes = _mm_movemask_epi8(equal_lanes(bytes, '\''));
+        return (printable & ~apostrophes) == 0xFFFF;
+    };
+    const std::size_t size = text.size();
+    const char* const data = text.data();
+    const auto load = [](const char* p, auto bytes) {
+        decltype(bytes) value = 0;
+        std::memcpy(&value, p, sizeof value);
+        return value;
+    };
+    if (size >= block) {
+        for (std::size_t pos = 0; pos < size; pos += block) {
+            if (!quiet(block_from(text, pos).bytes)) {
+                return false;
+            }
+        }
+        return true;
+    }
+    if (size >= 8) {
+        const auto low = static_cast<long long>(load(data, std::uint64_t{}));
+        const auto high = static_cast<long long>(load(data + size - 8, std::uint64_t{}));
+        return quiet(_mm_set_epi64x(high, low));
+    }
+    if (size >= 4) {
+        const auto low = static_cast<int>(load(data, std::uint32_t{}));
+        const auto high = static_cast<int>(load(data + size - 4, std::uint32_t{}));
+        return quiet(_mm_set_epi32(high, low, high, low));
+    }
+    if (size == 0) {
+        return true;
+    }
+    const auto byte = [&](std::size_t i) { return std::uint32_t{static_cast<unsigned char>(data[i])}; };
+    const std::uint32_t last = byte(size - 1);
+    return quiet(_mm_set1_epi32(static_cast<int>(byte(0) | byte(size / 2) << 8U | last << 16U | last << 24U)));
+#else
+    return std::ranges::all_of(text, [](char c) { return c > ' ' && c < '\x7F' && c != '\''; });
+#endif
+}
+
 // Where the bytes that decide a YAML value's quoting stand in a value of 16 to 64 bytes, as
 // bit masks (bit i for byte i): ':', ' ', '#', '\'', and `other` for every byte that is
 // not printable ASCII (control characters, DEL and every byte of a non-ASCII character).

@@ -31,9 +31,11 @@ bool looks_like_number(std::string_view text) noexcept
     if (text.empty()) {
         return false;
     }
-    for (const std::string_view special : {".inf", ".Inf", ".INF", ".nan", ".NaN", ".NAN"}) {
-        if (text == special) {
-            return true;
+    if (text.front() == '.') {
+        for (const std::string_view special : {".inf", ".Inf", ".INF", ".nan", ".NaN", ".NAN"}) {
+            if (text == special) {
+                return true;
+            }
         }
     }
     if (text.size() > 2 && text[0] == '0' && std::string_view("xXoObB").find(text[1]) != std::string_view::npos) {
@@ -154,6 +156,9 @@ constexpr std::array<ScanClass, 256> scan_classes = make_scan_classes();
 
 Scan scan(std::string_view text) noexcept
 {
+    if (is_quiet_yaml_text(text)) {
+        return {};
+    }
     // Most values of 16 to 64 bytes are printable ASCII, and the marks of their bytes give
     // the answer at once: pairs are adjacent bits.
     if (text.size() >= YamlMarks::min_size && text.size() <= YamlMarks::max_size) {

@@ -109,6 +109,30 @@ TEST(ByteRuns, YamlMarksMarkEveryByteAsItsDefinitionSays)
     }
 }
 
+// Whether a value is printable ASCII without spaces or apostrophes is read in overlapping
+// loads whose shape depends on the length: one byte of any kind at any place of any length
+// must be seen, and the bytes around the value must not count.
+TEST(ByteRuns, QuietYamlTextSeesEveryByteOfEveryLength)
+{
+    EXPECT_TRUE(conversion::is_quiet_yaml_text(""));
+    for (const int odd : {0x00, 0x1F, int{' '}, int{'\''}, 0x7F, 0x80, 0xC3, 0xFF}) {
+        for (std::size_t size = 1; size <= 70; ++size) {
+            // The value stands between bytes that would make it noisy if they were read.
+            std::string around(size + 2, static_cast<char>(odd));
+            std::fill(around.begin() + 1, around.end() - 1, '~');
+            const std::string_view value = std::string_view(around).substr(1, size);
+            SCOPED_TRACE(testing::Message() << "byte " << odd << ", size " << size);
+            ASSERT_TRUE(conversion::is_quiet_yaml_text(value));
+            for (std::size_t i = 0; i < size; ++i) {
+                around[1 + i] = static_cast<char>(odd);
+                ASSERT_FALSE(conversion::is_quiet_yaml_text(value)) << "at " << i;
+                around[1 + i] = '!';
+            }
+            ASSERT_TRUE(conversion::is_quiet_yaml_text(value));
+        }
+    }
+}
+
 TEST(ByteRuns, MovingALineDownLeavesTheUnreadTextIntact)
 {
     std::mt19937 random(15122026);
