@@ -7,24 +7,22 @@ namespace conversion {
 
 namespace {
 
-// "<indent><key>:" followed by " <value>" when there is one, as an implicit key where
-// YAML allows it and in the explicit "? key" form where the key is too long for that.
-void append_mapping_entry(std::string& out, std::string_view indent, std::string_view key,
-                          std::string_view written_value)
+// "<indent><key>:", as an implicit key where YAML allows it and in the explicit "? key"
+// form where the key is too long for that.
+void append_key(std::string& out, std::string_view indent, std::string_view key)
 {
-    const std::string written_key = yaml_scalar(key, ScalarType::Text);
     out.append(indent);
-    if (needs_explicit_key(written_key)) {
+    // A byte is written as at most six characters (an escaped invalid byte), so a key of up
+    // to this many bytes always stays implicit and is written in place.
+    constexpr std::size_t always_implicit = 160;
+    if (key.size() <= always_implicit) {
+        append_yaml_scalar(out, key, ScalarType::Text);
+    } else if (const std::string written_key = yaml_scalar(key, ScalarType::Text); needs_explicit_key(written_key)) {
         out.append("? ").append(written_key).append("\n").append(indent);
     } else {
         out.append(written_key);
     }
     out.push_back(':');
-    if (!written_value.empty()) {
-        out.push_back(' ');
-        out.append(written_value);
-    }
-    out.push_back('\n');
 }
 
 // The values of a big command lie far apart in its text, long out of the caches by the
@@ -79,7 +77,8 @@ std::string write_compose(const RunParameters& params, std::string_view service_
     out.append("version: '3.8'\n\nname: ");
     append_yaml_scalar(out, project_name, ScalarType::Text);
     out.append("\n\nservices:\n");
-    append_mapping_entry(out, "  ", service_name, {});
+    append_key(out, "  ", service_name);
+    out.push_back('\n');
     out.append("    image: ");
     append_yaml_scalar(out, params.image, ScalarType::Text);
     out.push_back('\n');
@@ -95,16 +94,16 @@ std::string write_compose(const RunParameters& params, std::string_view service_
 
     if (!params.log_options.empty()) {
         out.append("    logging:\n      options:\n");
-        std::string written_value;
         const auto& entries = params.log_options.entries();
         for (std::size_t i = 0; i < entries.size(); ++i) {
             if (i + look_ahead < entries.size()) {
                 prefetch(entries[i + look_ahead].first.data());
             }
             const auto& [key, value] = entries[i];
-            written_value.clear();
-            append_yaml_scalar(written_value, value, ScalarType::TextOrInteger);
-            append_mapping_entry(out, "        ", key, written_value);
+            append_key(out, "        ", key);
+            out.push_back(' ');
+            append_yaml_scalar(out, value, ScalarType::TextOrInteger);
+            out.push_back('\n');
         }
     }
     return out;

@@ -95,6 +95,8 @@ const std::vector<std::string>& hostile_values()
         "...",
         "---",
         std::string(1500, 'k'),
+        std::string(160, '\x01'), // escaped: four characters a byte
+        std::string(300, '\x01'),
         std::string(1500, '#'),
         "x" + std::string(1200, ' ') + "y",
     };
