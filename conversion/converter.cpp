@@ -17,11 +17,21 @@ std::string_view name_part(std::string_view image) noexcept
 }
 
 // Maps every code point of text through keep(c); a code point it refuses becomes '-'.
+// Most image names are ASCII, mapped in place in a copy of the text; from the first other
+// byte on, the rest is decoded.
 template <typename Keep> std::string map_code_points(std::string_view text, Keep keep)
 {
-    std::string out;
-    out.reserve(text.size());
+    std::string out(text);
     std::size_t pos = 0;
+    for (; pos < out.size() && static_cast<unsigned char>(out[pos]) < 0x80U; ++pos) {
+        if (!keep(out[pos])) {
+            out[pos] = '-';
+        }
+    }
+    if (pos == out.size()) {
+        return out;
+    }
+    out.resize(pos);
     while (pos < text.size()) {
         const char c = text[pos];
         if (static_cast<unsigned char>(c) < 0x80U) {
