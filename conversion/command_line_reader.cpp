@@ -265,9 +265,24 @@ bool CommandLineReader::read_word(std::string_view& word)
         // A word that stands in the text as it reads is handed out as a view into the text;
         // only a word that quotes, escapes or replaced bytes change is built in buffer_.
         const std::size_t start = pos_;
+        bool built = false;
 
-        // Most words are plain ASCII up to ASCII white space or the end: one run.
-        if (const std::size_t end = plain_word_end(); end != std::string_view::npos) {
+        if (const char quote = text_[pos_]; quote == '\'' || quote == '"') {
+            // Most quoted words are one quoted part: read it at once, and the word is
+            // complete where white space follows.
+            if (building_) {
+                buffer_.clear();
+            }
+            if (quote == '\'' ? read_single_quoted(buffer_) : read_double_quoted(buffer_)) {
+                built = true;
+                if (pos_ == text_.size() || class_of(text_[pos_]) == ByteClass::WhiteSpace) {
+                    word = buffer_;
+                    word_is_built_ = true;
+                    return true;
+                }
+            }
+        } else if (const std::size_t end = plain_word_end(); end != std::string_view::npos) {
+            // Most words are plain ASCII up to ASCII white space or the end: one run.
             pos_ = end;
             word = text_.substr(start, end - start);
             word_is_built_ = false;
@@ -278,7 +293,6 @@ bool CommandLineReader::read_word(std::string_view& word)
         }
 
         // Once built, every piece goes to buffer_; when skipping, nowhere.
-        bool built = false;
         const auto build = [&] {
             if (!built && building_) {
                 buffer_.assign(text_.substr(start, pos_ - start));

@@ -44,6 +44,7 @@ TEST(CommandLineReader, SplitsAsAShellWould)
         {"single quotes keep everything", "'a \"b\" \\c'", {"a \"b\" \\c"}},
         {"double quotes unescape only \\\" and \\\\", "\"a \\\"b\\\" \\\\c \\d\"", {"a \"b\" \\c \\d"}},
         {"quoted parts join touching text", "a\"b c\"d 'e'f", {"ab cd", "ef"}},
+        {"a quoted word ends at any white space", "'a'\xC2\xA0\"b\"\t'c'", {"a", "b", "c"}},
         {"empty quotes are an empty word", "-e \"\" ''", {"-e", "", ""}},
         {"an unmatched quote is a character", "it's \"open", {"it's", "\"open"}},
         {"an unmatched quote before a pair", "\"a 'b c'", {"\"a", "b c"}},
