@@ -239,8 +239,9 @@ inline std::size_t yaml_plain_run_end(std::string_view text, std::size_t pos) no
 // Whether every byte of text is printable ASCII other than the space and the apostrophe.
 // Such a value, as most are, needs no escapes and no doubled apostrophes, and can hold
 // neither ": " nor " #"; only its first and last bytes and its whole text decide whether it
-// can stay plain. Texts shorter than a block are read in two overlapping loads of the
-// widest size that fits, repeated to fill the block, so that no byte outside them is read.
+// can stay plain. A text shorter than a block is read in two overlapping loads of the
+// widest size that fits (below four bytes, its first, middle and last byte), repeated to
+// fill the block, so that no byte outside it is read.
 inline bool is_quiet_yaml_text(std::string_view text) noexcept
 {
     using namespace byte_runs_detail; // NOLINT(google-build-using-namespace): this file's own helpers

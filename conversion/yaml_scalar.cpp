@@ -159,8 +159,9 @@ Scan scan(std::string_view text) noexcept
     if (is_quiet_yaml_text(text)) {
         return {};
     }
-    // Most values of 16 to 64 bytes are printable ASCII, and the marks of their bytes give
-    // the answer at once: pairs are adjacent bits.
+    // Of the others, most values of 16 to 64 bytes are printable ASCII with a space or an
+    // apostrophe, and the marks of their bytes give the answer at once: pairs are adjacent
+    // bits.
     if (text.size() >= YamlMarks::min_size && text.size() <= YamlMarks::max_size) {
         if (const YamlMarks marks = yaml_marks(text); marks.other == 0) {
             return {
