@@ -9,6 +9,8 @@
 // to 64 bytes at a time, and same_text() compares short texts. They are called for every
 // word and every value, most of them short, so they are defined here to be inlined.
 
+#include "large_memory.h"
+
 #include <algorithm>
 #include <bit>
 #include <cstddef>
@@ -181,6 +183,9 @@ inline WordMasks word_masks(std::string_view text, std::size_t start) noexcept
     using namespace byte_runs_detail; // NOLINT(google-build-using-namespace): this file's own helpers
     WordMasks masks{start};
     const std::size_t left = start < text.size() ? text.size() - start : 0;
+    if (left != 0) {
+        prefetch_ahead(text, start);
+    }
 #ifdef CONVERSION_HAVE_SSE2
     if (text.size() >= block) {
         // Sixteen bytes at a time; a block that would reach past the text's end is read as

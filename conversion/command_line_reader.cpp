@@ -1,5 +1,6 @@
 #include "command_line_reader.h"
 
+#include "large_memory.h"
 #include "utf8.h"
 #include "white_space.h"
 
@@ -99,6 +100,7 @@ void remove_line_continuations(std::string& text)
     std::size_t out = 0;
     std::size_t in = 0;
     while (in < size) {
+        prefetch_ahead(text, in);
         if (out == in) {
             in = find_line_break(text, in);
             out = in;

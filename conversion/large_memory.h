@@ -4,6 +4,7 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace conversion {
@@ -90,6 +91,20 @@ inline void prefetch(const void* address) noexcept
 #else
     static_cast<void>(address);
 #endif
+}
+
+// How far ahead of a pass over a long text its bytes are asked for. The text of a big
+// command does not fit in the caches, and on the shared virtual machines measured the
+// processor often did not fetch a stream ahead on its own: the pass that removes line
+// continuations ran a third as fast over 64 MiB as over 1 MiB until it asked for the text
+// 2 KiB ahead, and then as fast.
+constexpr std::size_t stream_ahead = 2048;
+
+// For a pass that walks text, at pos (within it): asks for the byte stream_ahead further
+// on, or for the end of the text.
+inline void prefetch_ahead(std::string_view text, std::size_t pos) noexcept
+{
+    prefetch(text.data() + (text.size() - pos > stream_ahead ? pos + stream_ahead : text.size()));
 }
 
 // A list that may grow large, such as the ports of a generated command.
