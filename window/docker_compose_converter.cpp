@@ -9,6 +9,7 @@
 #include <QBoxLayout>
 #include <QClipboard>
 #include <QFont>
+#include <QFontDatabase>
 #include <QLabel>
 #include <QMessageBox>
 #include <QMimeData>
@@ -26,16 +27,27 @@ namespace {
 const QColor window_colour{0xf0, 0xf0, 0xf0}; // "#f0f0f0"
 
 // The window was drawn for Windows fonts. Where Arial is missing, Liberation Sans takes
-// its place with the same metrics; Consolas has no metric twin, so its style hint lets the
+// its place with the same metrics. Asking for it by name spares the font matcher a search
+// of every installed font for something like Arial, which it would otherwise run for each
+// script the window's texts use. Consolas has no metric twin, so its style hint lets the
 // font matcher pick the system's monospace font.
-void register_font_fallbacks()
+const QString& sans_family()
 {
-    QFont::insertSubstitution(QStringLiteral("Arial"), QStringLiteral("Liberation Sans"));
+    static const QString family = [] {
+        const QStringList installed = QFontDatabase::families();
+        const QString arial = QStringLiteral("Arial");
+        const QString twin = QStringLiteral("Liberation Sans");
+        if (!installed.contains(arial, Qt::CaseInsensitive) && installed.contains(twin, Qt::CaseInsensitive)) {
+            return twin;
+        }
+        return arial;
+    }();
+    return family;
 }
 
 QFont arial(int point_size, QFont::Weight weight = QFont::Normal)
 {
-    QFont font(QStringLiteral("Arial"), point_size, weight);
+    QFont font(sans_family(), point_size, weight);
     font.setStyleHint(QFont::SansSerif);
     return font;
 }
@@ -186,7 +198,6 @@ DockerComposeConverter::DockerComposeConverter(QWidget* master_) : master(master
     master->setWindowTitle(QStringLiteral("Docker Run → Docker Compose Конвертор"));
     master->resize(700, 850);
     paint_background(master, window_colour);
-    register_font_fallbacks();
     create_widgets();
 }
 

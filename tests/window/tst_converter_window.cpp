@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QImage>
 #include <QLabel>
@@ -516,8 +517,16 @@ private Q_SLOTS:
         }
         QVERIFY(found != nullptr);
 
+        // Where Arial is missing and its metric twin is installed, the window asks for the
+        // twin by name.
         const QFont font = found->font();
-        QCOMPARE(font.family(), family);
+        const QStringList installed = QFontDatabase::families();
+        if (family == QStringLiteral("Arial") && !installed.contains(family, Qt::CaseInsensitive) &&
+            installed.contains(QStringLiteral("Liberation Sans"), Qt::CaseInsensitive)) {
+            QCOMPARE(font.family(), QStringLiteral("Liberation Sans"));
+        } else {
+            QCOMPARE(font.family(), family);
+        }
         QCOMPARE(font.pointSize(), points);
         QCOMPARE(font.bold(), bold);
         const QFontInfo resolved(font);
