@@ -4,10 +4,10 @@
 #include "large_memory.h"
 
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <functional>
 #include <stdexcept>
 #include <string_view>
 #include <type_traits>
@@ -179,9 +179,26 @@ private:
         entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(kept), entries_.end());
     }
 
+    // A hash of the whole key: every eight bytes mixed in by a multiply, then the result
+    // folded so that its low bits, which choose the slot, depend on all of them. The keys
+    // of a command are short, and this costs a fraction of std::hash for them.
     static std::uint32_t hash_of(std::string_view key) noexcept
     {
-        return static_cast<std::uint32_t>(std::hash<std::string_view>{}(key));
+        constexpr std::uint64_t odd_a = 0x9E3779B97F4A7C15U;
+        constexpr std::uint64_t odd_b = 0xC2B2AE3D27D4EB4FU;
+        std::uint64_t hash = key.size() * odd_a;
+        const char* p = key.data();
+        std::size_t left = key.size();
+        for (; left > 8; p += 8, left -= 8) {
+            hash = std::rotl(hash ^ (load(p, 8) * odd_b), 31) * odd_a;
+        }
+        // The last one to eight bytes. A key shorter than eight is whole in its two ends.
+        const auto [first, last] = ends_of(key);
+        hash ^= (key.size() >= 8 ? last : first ^ (last << 32U)) * odd_b;
+        hash ^= hash >> 32U;
+        hash *= odd_a;
+        hash ^= hash >> 29U;
+        return static_cast<std::uint32_t>(hash);
     }
 
     // A key stored lately, by its fingerprint: eight bytes, as the table is made anew for
@@ -202,11 +219,21 @@ private:
     // without hashing them at all.
     static std::uint64_t fingerprint(std::string_view key) noexcept
     {
-        const auto load = [](const char* p, std::size_t n) {
-            std::uint64_t bytes = 0;
-            std::memcpy(&bytes, p, n);
-            return bytes;
-        };
+        const auto [first, last] = ends_of(key);
+        return ((first * 0x9E3779B97F4A7C15U) ^ last ^ key.size()) * 0xC2B2AE3D27D4EB4FU;
+    }
+
+    static std::uint64_t load(const char* p, std::size_t n) noexcept
+    {
+        std::uint64_t bytes = 0;
+        std::memcpy(&bytes, p, n);
+        return bytes;
+    }
+
+    // A key's first and last eight bytes, or four where it is shorter (overlapping where
+    // it is shorter still than twice that); a key of up to three bytes as one number.
+    static std::pair<std::uint64_t, std::uint64_t> ends_of(std::string_view key) noexcept
+    {
         std::uint64_t first = 0;
         std::uint64_t last = 0;
         if (key.size() >= 8) {
@@ -220,7 +247,7 @@ private:
                 first = first << 8U | static_cast<unsigned char>(c);
             }
         }
-        return ((first * 0x9E3779B97F4A7C15U) ^ last ^ key.size()) * 0xC2B2AE3D27D4EB4FU;
+        return {first, last};
     }
 
     LargeVector<Entry> entries_;

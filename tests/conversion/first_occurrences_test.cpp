@@ -29,7 +29,8 @@ conversion::LargeVector<Entry> by_linear_search(const std::vector<Entry>& in_ord
 
 // Lists shorter than, around and far beyond the table's smallest size and the distance at
 // which look-ups are asked for ahead, with few keys (most entries repeat one) and with
-// many (most are new); keys of one text differ in length too.
+// many (most are new); keys of one text differ in length too, from one byte to past two
+// of the eight-byte words that a key is hashed in.
 TEST(FirstOccurrences, AgreeWithALinearSearchForListsOfEverySize)
 {
     std::mt19937 random(20261215);
@@ -38,7 +39,7 @@ TEST(FirstOccurrences, AgreeWithALinearSearchForListsOfEverySize)
             SCOPED_TRACE(testing::Message() << size << " entries, " << keys << " keys");
             std::vector<std::string> texts;
             for (std::size_t i = 0; i < size; ++i) {
-                texts.push_back(std::string(random() % 3, 'k') + std::to_string(random() % keys));
+                texts.push_back(std::string(random() % 20, 'k') + std::to_string(random() % keys));
                 texts.push_back("value-" + std::to_string(i));
             }
             std::vector<Entry> entries;
