@@ -179,13 +179,15 @@ private:
         entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(kept), entries_.end());
     }
 
+    // The odd multipliers that mix a key's bytes into its hash and its fingerprint.
+    static constexpr std::uint64_t odd_a = 0x9E3779B97F4A7C15U;
+    static constexpr std::uint64_t odd_b = 0xC2B2AE3D27D4EB4FU;
+
     // A hash of the whole key: every eight bytes mixed in by a multiply, then the result
     // folded so that its low bits, which choose the slot, depend on all of them. The keys
     // of a command are short, and this costs a fraction of std::hash for them.
     static std::uint32_t hash_of(std::string_view key) noexcept
     {
-        constexpr std::uint64_t odd_a = 0x9E3779B97F4A7C15U;
-        constexpr std::uint64_t odd_b = 0xC2B2AE3D27D4EB4FU;
         std::uint64_t hash = key.size() * odd_a;
         const char* p = key.data();
         std::size_t left = key.size();
@@ -220,7 +222,7 @@ private:
     static std::uint64_t fingerprint(std::string_view key) noexcept
     {
         const auto [first, last] = ends_of(key);
-        return ((first * 0x9E3779B97F4A7C15U) ^ last ^ key.size()) * 0xC2B2AE3D27D4EB4FU;
+        return ((first * odd_a) ^ last ^ key.size()) * odd_b;
     }
 
     static std::uint64_t load(const char* p, std::size_t n) noexcept
