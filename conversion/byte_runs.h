@@ -123,6 +123,15 @@ inline int mask_with_non_ascii(__m128i lanes, __m128i bytes) noexcept
 
 } // namespace byte_runs_detail
 
+// The n bytes at p, n at most eight, as one number: texts are compared and mixed eight
+// bytes at a time.
+inline std::uint64_t load_bytes(const char* p, std::size_t n) noexcept
+{
+    std::uint64_t bytes = 0;
+    std::memcpy(&bytes, p, n);
+    return bytes;
+}
+
 // Whether two texts are the same. For the short texts that option names and most values
 // are, a call to memcmp costs more than the comparison itself: up to 16 bytes are
 // compared in two overlapping words, without a call.
@@ -132,16 +141,13 @@ inline bool same_text(std::string_view a, std::string_view b) noexcept
         return false;
     }
     const std::size_t size = a.size();
-    const auto word = [](const char* p, std::size_t n) {
-        std::uint64_t w = 0;
-        std::memcpy(&w, p, n);
-        return w;
-    };
     if (size >= 8 && size <= 16) {
-        return word(a.data(), 8) == word(b.data(), 8) && word(a.data() + size - 8, 8) == word(b.data() + size - 8, 8);
+        return load_bytes(a.data(), 8) == load_bytes(b.data(), 8) &&
+               load_bytes(a.data() + size - 8, 8) == load_bytes(b.data() + size - 8, 8);
     }
     if (size >= 4 && size < 8) {
-        return word(a.data(), 4) == word(b.data(), 4) && word(a.data() + size - 4, 4) == word(b.data() + size - 4, 4);
+        return load_bytes(a.data(), 4) == load_bytes(b.data(), 4) &&
+               load_bytes(a.data() + size - 4, 4) == load_bytes(b.data() + size - 4, 4);
     }
     return a == b;
 }

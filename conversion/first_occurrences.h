@@ -7,7 +7,6 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <stdexcept>
 #include <string_view>
 #include <type_traits>
@@ -192,7 +191,7 @@ private:
         const char* p = key.data();
         std::size_t left = key.size();
         for (; left > 8; p += 8, left -= 8) {
-            hash = std::rotl(hash ^ (load(p, 8) * odd_b), 31) * odd_a;
+            hash = std::rotl(hash ^ (load_bytes(p, 8) * odd_b), 31) * odd_a;
         }
         // The last one to eight bytes. A key shorter than eight is whole in its two ends.
         const auto [first, last] = ends_of(key);
@@ -225,13 +224,6 @@ private:
         return ((first * odd_a) ^ last ^ key.size()) * odd_b;
     }
 
-    static std::uint64_t load(const char* p, std::size_t n) noexcept
-    {
-        std::uint64_t bytes = 0;
-        std::memcpy(&bytes, p, n);
-        return bytes;
-    }
-
     // A key's first and last eight bytes, or four where it is shorter (overlapping where
     // it is shorter still than twice that); a key of up to three bytes as one number.
     static std::pair<std::uint64_t, std::uint64_t> ends_of(std::string_view key) noexcept
@@ -239,11 +231,11 @@ private:
         std::uint64_t first = 0;
         std::uint64_t last = 0;
         if (key.size() >= 8) {
-            first = load(key.data(), 8);
-            last = load(key.data() + key.size() - 8, 8);
+            first = load_bytes(key.data(), 8);
+            last = load_bytes(key.data() + key.size() - 8, 8);
         } else if (key.size() >= 4) {
-            first = load(key.data(), 4);
-            last = load(key.data() + key.size() - 4, 4);
+            first = load_bytes(key.data(), 4);
+            last = load_bytes(key.data() + key.size() - 4, 4);
         } else {
             for (const char c : key) {
                 first = first << 8U | static_cast<unsigned char>(c);
