@@ -154,7 +154,7 @@ private:
             }
             ++kept;
         }
-        entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(kept), entries_.end());
+        entries_.truncate(kept);
     }
 
     // A short list, as most commands give, is searched without a table.
@@ -175,7 +175,7 @@ private:
             }
             ++kept;
         }
-        entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(kept), entries_.end());
+        entries_.truncate(kept);
     }
 
     // The odd multipliers that mix a key's bytes into its hash and its fingerprint.

@@ -1,6 +1,7 @@
 #include "large_memory.h"
 
 #include <cstdint>
+#include <cstring>
 #include <new>
 
 #ifdef __linux__
@@ -125,6 +126,30 @@ void deallocate_huge_pages(void* data, std::size_t bytes) noexcept
     // Unsized: Clang declares the sized form only with -fsized-deallocation.
     static_cast<void>(bytes);
     ::operator delete(data);
+#endif
+}
+
+void* reallocate_huge_pages(void* data, std::size_t old_bytes, std::size_t new_bytes)
+{
+#ifdef CONVERSION_MAPS_HUGE_PAGES
+    const std::size_t old_size = round_up(old_bytes, huge_page);
+    if (round_up(new_bytes, huge_page) == old_size) {
+        return data;
+    }
+    // A new aligned mapping, whose start the old pages then replace: mremap moves their
+    // page table entries, 2 MiB at a time for huge pages, as both ends are aligned.
+    void* const moved_to = allocate_huge_pages(new_bytes);
+    // NOLINTNEXTLINE(cppcoreguidelines-pro-type-vararg): the address is mremap's optional argument
+    if (mremap(data, old_size, old_size, MREMAP_MAYMOVE | MREMAP_FIXED, moved_to) == MAP_FAILED) {
+        std::memcpy(moved_to, data, old_bytes);
+        munmap(data, old_size);
+    }
+    return moved_to;
+#else
+    void* const moved_to = ::operator new(new_bytes);
+    std::memcpy(moved_to, data, old_bytes);
+    ::operator delete(data);
+    return moved_to;
 #endif
 }
 

@@ -43,7 +43,7 @@ std::string_view TextStore::keep(std::string_view text)
     }
     LargeVector<char>& block = blocks_.back();
     const std::size_t start = block.size();
-    block.insert(block.end(), text.begin(), text.end());
+    block.append(text.data(), text.size());
     return {block.data() + start, text.size()};
 }
 

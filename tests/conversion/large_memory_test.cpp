@@ -26,6 +26,32 @@ TEST(LargeMemory, ListsKeepTheirEntriesAsTheyGrowIntoHugePages)
     EXPECT_EQ(std::string(bytes.end() - 3, bytes.end()), "xxx");
 }
 
+// Copies and moves of a list in huge pages hold the same entries, and a list that appends
+// its own entry while it has to grow for it appends the entry as it was.
+TEST(LargeMemory, ListsCopyMoveAndAppendTheirOwnEntries)
+{
+    conversion::LargeVector<std::uint64_t> numbers = {1, 2, 3};
+    const std::size_t count = 2 * conversion::huge_page_threshold / sizeof(std::uint64_t) + 5;
+    while (numbers.size() < count) {
+        numbers.push_back(numbers[numbers.size() - 3] + numbers[numbers.size() - 1]);
+        if (numbers.size() == numbers.capacity()) {
+            numbers.push_back(numbers[numbers.size() / 2]); // grows while it reads its own
+            ASSERT_EQ(numbers[numbers.size() - 1], numbers[(numbers.size() - 1) / 2]) << "entry " << numbers.size() - 1;
+        }
+    }
+
+    conversion::LargeVector<std::uint64_t> copy = numbers;
+    EXPECT_TRUE(copy == numbers);
+    conversion::LargeVector<std::uint64_t> moved = std::move(copy);
+    EXPECT_TRUE(moved == numbers);
+    EXPECT_TRUE(copy.empty()); // NOLINT(bugprone-use-after-move,clang-analyzer-cplusplus.Move)
+    moved = {7, 8};
+    EXPECT_EQ(moved.size(), 2U);
+    EXPECT_EQ(moved[1], 8U);
+    moved = numbers;
+    EXPECT_TRUE(moved == numbers);
+}
+
 // Reserving a large capacity for a text, which advises huge pages for the memory after it
 // and faults in small pages around them, keeps the text there already, and the memory
 // reads back what is written to the last byte of the capacity.
