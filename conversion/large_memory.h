@@ -94,8 +94,12 @@ public:
     }
     LargeVector& operator=(LargeVector&& other) noexcept
     {
-        LargeVector taken(std::move(other));
-        swap(taken);
+        if (this != &other) {
+            release(data_, capacity_);
+            data_ = std::exchange(other.data_, nullptr);
+            size_ = std::exchange(other.size_, 0);
+            capacity_ = std::exchange(other.capacity_, 0);
+        }
         return *this;
     }
     LargeVector& operator=(std::initializer_list<T> entries)
@@ -212,6 +216,10 @@ private:
 
     static void release(T* data, std::size_t capacity) noexcept
     {
+        // Lists that never held anything, as most of a short command's do, cost no call.
+        if (capacity == 0) {
+            return;
+        }
         if (capacity >= huge_from) {
             deallocate_huge_pages(data, capacity * sizeof(T));
         } else {
