@@ -39,12 +39,12 @@ constexpr std::size_t huge_page_threshold = std::size_t{1} << 20;
 void* allocate_huge_pages(std::size_t bytes);
 void deallocate_huge_pages(void* data, std::size_t bytes) noexcept;
 
-// Makes memory from allocate_huge_pages(old_bytes) into memory of new_bytes (more) that
-// starts with the same old_bytes, and returns it; data is then no longer memory. On Linux
-// the pages already there move to their new address as they are, without a byte copied or
-// faulted in again, where a list that grows by copying into fresh memory would fault in
-// and fill twice its final size. Throws std::bad_alloc when no memory is left, and data
-// then stays as it was.
+// Turns memory from allocate_huge_pages(old_bytes) into memory of new_bytes (more) that
+// starts with the same old_bytes, and returns it; data must not be used after that. On
+// Linux the pages already there move to their new address as they are, without a byte
+// copied or faulted in again, where a list that grows by copying into fresh memory would
+// fault in and fill twice its final size. Throws std::bad_alloc when no memory is left,
+// and data then stays as it was.
 void* reallocate_huge_pages(void* data, std::size_t old_bytes, std::size_t new_bytes);
 
 // Whether a text will take all of the capacity reserved for it, or at most that.
