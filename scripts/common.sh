@@ -1,5 +1,5 @@
-# Shared by scripts/run and scripts/test (sourced, not run): installs the Debian packages
-# that are missing, then configures and builds a preset into build/.
+# Shared by the scripts (sourced, not run): installs the Debian packages that are missing,
+# then configures and builds a preset.
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root"
@@ -31,9 +31,10 @@ ensure_packages() {
     "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}"
 }
 
-# Configures (once) and builds a preset.
+# Configures and builds a preset; further arguments go to the configure (-DNAME=VALUE).
 build_preset() {
     local preset=$1
-    cmake --preset "$preset" >/dev/null
+    shift
+    cmake --preset "$preset" "$@" >/dev/null
     cmake --build --preset "$preset"
 }
