@@ -36,25 +36,4 @@ std::string realistic_command(std::size_t bytes, Values values)
     return out;
 }
 
-std::string log_option_command(std::size_t count)
-{
-    std::string out(prefix);
-    for (std::size_t i = 0; i < count; ++i) {
-        const std::string n = std::to_string(i);
-        out.append("--log-opt key-").append(n).append("=value-").append(n).append(" ");
-    }
-    out.append(image);
-    return out;
-}
-
-std::string port_command(std::size_t count, Values values)
-{
-    std::string out(prefix);
-    for (std::size_t i = 0; i < count; ++i) {
-        out.append("-p ").append(values == Values::Distinct ? std::to_string(i) : std::string("8080")).append(":80 ");
-    }
-    out.append(image);
-    return out;
-}
-
 } // namespace bench

@@ -16,19 +16,18 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 namespace bench {
+
+// The README's worked example: an ordinary command as people paste it.
+constexpr std::string_view one_line_command =
+    "docker run -d --name web -p 80:80 -p 443:443 -v /srv/site:/usr/share/nginx/html "
+    "--restart unless-stopped --log-opt max-size=10m --log-opt max-file=3 nginx:1.25";
 
 enum class Values { Distinct, Repeated };
 
 // A docker run command of at least `bytes` bytes (and less than one block more).
 std::string realistic_command(std::size_t bytes, Values values);
-
-// "docker run" with `count` options "--log-opt key-<i>=value-<i>", then the image.
-std::string log_option_command(std::size_t count);
-
-// "docker run" with `count` options "-p <port>", then the image; Repeated gives the same
-// port every time, Distinct a new one.
-std::string port_command(std::size_t count, Values values);
 
 } // namespace bench
