@@ -1,89 +1,68 @@
 #include "command_line_reader.h"
 
-#include "large_memory.h"
 #include "utf8.h"
 #include "white_space.h"
 
-#include <array>
-#include <bit>
-#include <cstdint>
+#include <algorithm>
 
 namespace conversion {
 
 namespace {
 
-bool is_continuation_mark(char c) noexcept
+constexpr std::string_view byte_order_mark = "\xEF\xBB\xBF";
+constexpr std::string_view replacement_character = "\xEF\xBF\xBD"; // U+FFFD in UTF-8
+
+bool is_continuation_mark(char c)
 {
     return c == '\\' || c == '`' || c == '^';
 }
 
-bool is_blank(char c) noexcept
+bool is_blank(char c)
 {
     return c == ' ' || c == '\t';
 }
 
-// Cuts a continuation mark, and the blanks after it, from the end of text[0, end).
-bool drop_trailing_mark(std::string& text, std::size_t& end) noexcept
+bool is_line_break(char c)
 {
-    std::size_t mark = end;
-    while (mark > 0 && is_blank(text[mark - 1])) {
+    return c == '\n' || c == '\r';
+}
+
+// Characters that end a word in command syntax unless quoted or escaped.
+bool is_operator_character(char c)
+{
+    return c == ';' || c == '&' || c == '|' || c == '<' || c == '>';
+}
+
+// Where the line would be cut by a continuation: the offset of its continuation mark,
+// or npos. The mark either ends the line, blanks aside, or stands alone before blanks
+// and a '#' comment.
+std::size_t continuation_mark(std::string_view line)
+{
+    std::size_t end = line.size();
+    while (end > 0 && is_blank(line[end - 1])) {
+        --end;
+    }
+    if (end > 0 && is_continuation_mark(line[end - 1])) {
+        return end - 1;
+    }
+    for (std::size_t hash = line.find('#'); hash != std::string_view::npos; hash = line.find('#', hash + 1)) {
+        std::size_t mark = hash;
+        while (mark > 0 && is_blank(line[mark - 1])) {
+            --mark;
+        }
+        if (mark == hash || mark == 0 || !is_continuation_mark(line[mark - 1])) {
+            continue;
+        }
         --mark;
-    }
-    if (mark > 0 && is_continuation_mark(text[mark - 1])) {
-        end = mark - 1;
-        return true;
-    }
-    return false;
-}
-
-// Byte classes for the word scanner's fast path: an ordinary byte is copied as part of a run.
-enum class ByteClass : unsigned char { Ordinary, WhiteSpace, Special, NonAscii };
-
-constexpr std::array<ByteClass, 256> make_byte_classes()
-{
-    std::array<ByteClass, 256> classes{};
-    for (std::size_t b = 0; b < 256; ++b) {
-        if (b >= 0x80) {
-            classes[b] = ByteClass::NonAscii;
-        } else if ((b >= 0x09 && b <= 0x0D) || (b >= 0x1C && b <= 0x20)) {
-            classes[b] = ByteClass::WhiteSpace;
-        } else if (b == '\'' || b == '"' || b == '\\') {
-            classes[b] = ByteClass::Special;
-        } else {
-            classes[b] = ByteClass::Ordinary;
+        if (mark == 0 || is_blank(line[mark - 1])) {
+            return mark;
         }
     }
-    return classes;
+    return std::string_view::npos;
 }
-
-constexpr std::array<ByteClass, 256> byte_classes = make_byte_classes();
-
-ByteClass class_of(char c) noexcept
-{
-    return byte_classes[static_cast<unsigned char>(c)];
-}
-
-// Appends text, with U+FFFD for every byte that is not part of well-formed UTF-8.
-void append_valid_utf8(std::string& out, std::string_view text)
-{
-    std::size_t pos = 0;
-    while (pos < text.size()) {
-        const std::size_t invalid = utf8::find_invalid(text.substr(pos));
-        if (invalid == std::string_view::npos) {
-            out.append(text.substr(pos));
-            return;
-        }
-        out.append(text.substr(pos, invalid));
-        utf8::append(out, utf8::replacement_character);
-        pos += invalid + 1;
-    }
-}
-
-constexpr std::string_view byte_order_mark = "\xEF\xBB\xBF";
-constexpr std::string_view replacement_character = "\xEF\xBF\xBD"; // U+FFFD in UTF-8
 
 // README examples mark optional lines with a word such as `#optional`, which is dropped.
-bool is_backtick_comment(std::string_view word) noexcept
+bool is_backtick_comment(std::string_view word)
 {
     return word.size() >= 3 && word.starts_with("`#") && word.ends_with('`');
 }
@@ -92,93 +71,113 @@ bool is_backtick_comment(std::string_view word) noexcept
 
 void remove_line_continuations(std::string& text)
 {
-    // One pass with a read and a write position; the text only shrinks. Text between line
-    // breaks moves as a whole, and only once something before it has been removed.
-    const std::size_t size = text.size();
-    char* const data = text.data();
-
-    std::size_t out = 0;
-    std::size_t in = 0;
-    while (in < size) {
-        prefetch_ahead(text, in);
-        if (out == in) {
-            in = find_line_break(text, in);
-            out = in;
-        } else {
-            move_to_line_break(data, size, out, in);
+    std::string joined;
+    joined.reserve(text.size());
+    std::size_t line_start = 0;
+    for (;;) {
+        const std::size_t line_end = std::min(text.find_first_of("\r\n", line_start), text.size());
+        const std::string_view line = std::string_view(text).substr(line_start, line_end - line_start);
+        std::size_t break_length = 0;
+        if (line_end < text.size()) {
+            break_length = text.compare(line_end, 2, "\r\n") == 0 ? 2 : 1;
         }
-        if (in == size) {
+        if (const std::size_t mark = continuation_mark(line); mark != std::string_view::npos) {
+            joined.append(line.substr(0, mark));
+        } else {
+            joined.append(text, line_start, line.size() + break_length);
+        }
+        if (line_end == text.size()) {
             break;
         }
-        const std::size_t break_length = (data[in] == '\r' && in + 1 < size && data[in + 1] == '\n') ? 2 : 1;
-        if (!drop_trailing_mark(text, out)) {
-            for (std::size_t i = 0; i < break_length; ++i) {
-                data[out++] = data[in + i];
-            }
-        }
-        in += break_length;
+        line_start = line_end + break_length;
     }
-    drop_trailing_mark(text, out);
-    text.resize(out);
+    text = std::move(joined);
 }
 
-CommandLineReader::CommandLineReader(std::string_view text) noexcept : text_(text)
+Word Word::part(std::size_t pos, std::size_t count) const
+{
+    Word result;
+    result.text = text.substr(pos, count);
+    result.built = built;
+    for (const std::size_t offset : literal_dollars) {
+        if (offset >= pos && offset - pos < result.text.size()) {
+            result.literal_dollars.push_back(offset - pos);
+        }
+    }
+    return result;
+}
+
+CommandLineReader::CommandLineReader(std::string_view text, Syntax syntax) : text_(text), syntax_(syntax)
 {
     if (text_.starts_with(byte_order_mark)) {
         pos_ = byte_order_mark.size();
     }
-    window_ = word_masks(text_, pos_);
 }
 
-void CommandLineReader::skip_ascii_white_space() noexcept
+bool CommandLineReader::at_white_space() const
 {
-    for (;;) {
-        if (pos_ - window_.start >= WordMasks::size) {
-            if (pos_ >= text_.size()) {
-                return;
-            }
-            window_ = word_masks(text_, pos_);
-        }
-        const std::uint64_t other = ~window_.white_space >> (pos_ - window_.start);
-        if (other != 0) {
-            pos_ += static_cast<std::size_t>(std::countr_zero(other));
+    const utf8::Decoded d = utf8::decode(text_, pos_);
+    return d.valid && is_white_space(d.code_point);
+}
+
+void CommandLineReader::skip_white_space()
+{
+    while (pos_ < text_.size()) {
+        if (syntax_ == Syntax::Commands && is_line_break(text_[pos_])) {
             return;
         }
-        pos_ = window_.start + WordMasks::size;
+        if (!at_white_space()) {
+            return;
+        }
+        pos_ += utf8::decode(text_, pos_).length;
+    }
+}
+
+Token CommandLineReader::next(Word& word)
+{
+    for (;;) {
+        skip_white_space();
         if (pos_ >= text_.size()) {
-            pos_ = text_.size();
-            return;
+            return Token::End;
         }
+        const char c = text_[pos_];
+        if (c == '#') {
+            // A comment runs to the end of the line; the line break itself stays.
+            pos_ = std::min(text_.find_first_of("\r\n", pos_), text_.size());
+            continue;
+        }
+        if (syntax_ == Syntax::Commands && (is_line_break(c) || is_operator_character(c))) {
+            return read_operator();
+        }
+        const Token token = read_word(word);
+        if (token == Token::Word && !word.built && is_backtick_comment(word.text)) {
+            continue;
+        }
+        return token;
     }
 }
 
-std::size_t CommandLineReader::plain_word_end() noexcept
+Token CommandLineReader::read_operator()
 {
-    for (;;) {
-        if (const std::size_t offset = pos_ - window_.start; offset < WordMasks::size) {
-            if (const std::uint64_t other = ~window_.plain >> offset; other != 0) {
-                const auto length = static_cast<std::size_t>(std::countr_zero(other));
-                const bool at_white_space = ((window_.white_space >> (offset + length)) & 1U) != 0;
-                return length > 0 && at_white_space ? pos_ + length : std::string_view::npos;
-            }
-        }
-        // The word runs past the window: look again from its start, unless it already
-        // fills a whole window.
-        if (window_.start == pos_) {
-            break;
-        }
-        window_ = word_masks(text_, pos_);
+    const char c = text_[pos_];
+    const char following = pos_ + 1 < text_.size() ? text_[pos_ + 1] : '\0';
+    if (is_line_break(c)) {
+        pos_ += (c == '\r' && following == '\n') ? 2 : 1;
+        return Token::LineBreak;
     }
-    const std::size_t end = plain_word_run_end(text_, pos_);
-    return end == text_.size() || class_of(text_[end]) == ByteClass::WhiteSpace ? end : std::string_view::npos;
+    if (c == '<' || c == '>' || (c == '&' && following == '>')) {
+        // The operator and whatever joins it (>>, 2>&1, &>): the words after it are its
+        // target, which the command's reader passes over.
+        while (pos_ < text_.size() && (text_[pos_] == '<' || text_[pos_] == '>' || text_[pos_] == '&')) {
+            ++pos_;
+        }
+        return Token::Redirection;
+    }
+    pos_ += (following == c || (c == '|' && following == '&')) ? 2 : 1;
+    return Token::CommandEnd;
 }
 
-void CommandLineReader::skip_comment() noexcept
-{
-    pos_ = find_line_break(text_, pos_);
-}
-
-bool CommandLineReader::read_single_quoted(std::string& word)
+bool CommandLineReader::read_single_quoted(Word& word)
 {
     if (pos_ >= single_quote_unclosed_from_) {
         return false;
@@ -189,16 +188,20 @@ bool CommandLineReader::read_single_quoted(std::string& word)
         single_quote_unclosed_from_ = pos_;
         return false;
     }
-    if (building_) {
-        append_valid_utf8(word, text_.substr(pos_ + 1, close - pos_ - 1));
+    for (std::size_t i = pos_ + 1; i < close;) {
+        if (text_[i] == '$') {
+            word.literal_dollars.push_back(buffer_.size());
+        }
+        const utf8::Decoded d = utf8::decode(text_, i);
+        buffer_.append(d.valid ? text_.substr(i, d.length) : replacement_character);
+        i += d.length;
     }
     pos_ = close + 1;
     return true;
 }
 
-bool CommandLineReader::read_double_quoted(std::string& word)
+bool CommandLineReader::read_double_quoted()
 {
-    // Find the closing quote first: without one, the opening quote is an ordinary character.
     // A quote closes unless an odd run of backslashes stands right before it. Once a search
     // has failed, every later one fails too: a later opening quote sees the same quotes
     // with the same backslashes before them, as no run of backslashes reaches past a quote.
@@ -206,160 +209,99 @@ bool CommandLineReader::read_double_quoted(std::string& word)
         return false;
     }
     std::size_t close = pos_ + 1;
-    for (;;) {
+    for (;; ++close) {
         close = text_.find('"', close);
         if (close == std::string_view::npos) {
             double_quote_unclosed_from_ = pos_;
             return false;
         }
         std::size_t backslashes = 0;
-        while (close - backslashes > pos_ + 1 && text_[close - backslashes - 1] == '\\') {
+        while (text_[close - backslashes - 1] == '\\') { // stops at the opening quote
             ++backslashes;
         }
         if (backslashes % 2 == 0) {
             break;
         }
-        ++close;
     }
-
-    if (!building_) {
-        pos_ = close + 1;
-        return true;
-    }
-    const std::string_view quoted = text_.substr(0, close);
-    std::size_t run = pos_ + 1;
-    for (std::size_t i = quoted.find('\\', run); i != std::string_view::npos; i = quoted.find('\\', i)) {
-        if (text_[i + 1] == '"' || text_[i + 1] == '\\') {
-            append_valid_utf8(word, text_.substr(run, i - run));
-            word.push_back(text_[i + 1]);
-            run = i + 2;
+    for (std::size_t i = pos_ + 1; i < close;) {
+        if (text_[i] == '\\' && (text_[i + 1] == '"' || text_[i + 1] == '\\')) {
+            buffer_.push_back(text_[i + 1]);
             i += 2;
-        } else {
-            ++i;
+            continue;
         }
+        const utf8::Decoded d = utf8::decode(text_, i);
+        buffer_.append(d.valid ? text_.substr(i, d.length) : replacement_character);
+        i += d.length;
     }
-    append_valid_utf8(word, text_.substr(run, close - run));
     pos_ = close + 1;
     return true;
 }
 
-bool CommandLineReader::read_word(std::string_view& word)
+Token CommandLineReader::read_word(Word& word)
 {
-    for (;;) {
-        // White space: ASCII in runs, and the Unicode white-space characters.
-        skip_ascii_white_space();
-        while (pos_ < text_.size() && class_of(text_[pos_]) == ByteClass::NonAscii) {
-            const utf8::Decoded d = utf8::decode(text_, pos_);
-            if (!d.valid || !is_white_space(d.code_point)) {
-                break;
-            }
-            pos_ += d.length;
-            skip_ascii_white_space();
-        }
-        if (pos_ >= text_.size()) {
-            return false;
-        }
-        if (text_[pos_] == '#') {
-            skip_comment();
-            continue;
-        }
-
-        // A word that stands in the text as it reads is handed out as a view into the text;
-        // only a word that quotes, escapes or replaced bytes change is built in buffer_.
-        const std::size_t start = pos_;
-        bool built = false;
-
-        if (const char quote = text_[pos_]; quote == '\'' || quote == '"') {
-            // Most quoted words are one quoted part: read it at once, and the word is
-            // complete where white space follows.
-            if (building_) {
-                buffer_.clear();
-            }
-            if (quote == '\'' ? read_single_quoted(buffer_) : read_double_quoted(buffer_)) {
-                built = true;
-                if (pos_ == text_.size() || class_of(text_[pos_]) == ByteClass::WhiteSpace) {
-                    word = buffer_;
-                    word_is_built_ = true;
-                    return true;
-                }
-            }
-        } else if (const std::size_t end = plain_word_end(); end != std::string_view::npos) {
-            // Most words are plain ASCII up to ASCII white space or the end: one run.
-            pos_ = end;
-            word = text_.substr(start, end - start);
-            word_is_built_ = false;
-            if (!is_backtick_comment(word)) {
-                return true;
-            }
-            continue;
-        }
-
-        // Once built, every piece goes to buffer_; when skipping, nowhere.
-        const auto build = [&] {
-            if (!built && building_) {
-                buffer_.assign(text_.substr(start, pos_ - start));
-            }
+    word.literal_dollars.clear();
+    const std::size_t start = pos_;
+    bool built = false;
+    // From the first quote, escape or invalid byte on, the word is built in buffer_.
+    const auto build = [&] {
+        if (!built) {
+            buffer_.assign(text_.substr(start, pos_ - start));
             built = true;
-        };
-        const auto keep = [&](std::string_view piece) {
-            if (built && building_) {
-                buffer_.append(piece);
-            }
-        };
+        }
+    };
 
-        while (pos_ < text_.size()) {
-            const char c = text_[pos_];
-            const ByteClass byte_class = class_of(c);
-            if (byte_class == ByteClass::WhiteSpace) {
-                break;
+    while (pos_ < text_.size()) {
+        const char c = text_[pos_];
+        if (at_white_space()) {
+            break;
+        }
+        if (syntax_ == Syntax::Commands && is_operator_character(c)) {
+            // A word of digits right before '<' or '>' names the stream to redirect (2>).
+            const std::string_view so_far = text_.substr(start, pos_ - start);
+            if ((c == '<' || c == '>') && !built && !so_far.empty() &&
+                std::ranges::all_of(so_far, [](char d) { return d >= '0' && d <= '9'; })) {
+                return read_operator();
             }
-            if (byte_class == ByteClass::Ordinary) {
-                const std::size_t end = plain_word_run_end(text_, pos_ + 1);
-                keep(text_.substr(pos_, end - pos_));
-                pos_ = end;
+            break;
+        }
+        if (c == '\'' || c == '"') {
+            const bool was_built = built;
+            build();
+            if (c == '\'' ? read_single_quoted(word) : read_double_quoted()) {
                 continue;
             }
-            if (byte_class == ByteClass::NonAscii) {
-                const utf8::Decoded d = utf8::decode(text_, pos_);
-                if (!d.valid) {
-                    build();
-                    keep(replacement_character);
-                } else if (is_white_space(d.code_point)) {
-                    break;
-                } else {
-                    keep(text_.substr(pos_, d.length));
-                }
-                pos_ += d.length;
-                continue;
+            built = was_built; // no closing partner: an ordinary character
+            if (built) {
+                buffer_.push_back(c);
             }
-            if (c == '\'' || c == '"') {
-                build();
-                if (!(c == '\'' ? read_single_quoted(buffer_) : read_double_quoted(buffer_))) {
-                    keep(text_.substr(pos_, 1)); // no closing partner: an ordinary character
-                    ++pos_;
-                }
-                continue;
-            }
-            // A backslash: it escapes a following white-space character or quote mark.
-            if (pos_ + 1 < text_.size()) {
-                const utf8::Decoded d = utf8::decode(text_, pos_ + 1);
-                if (d.valid && (d.code_point == '\'' || d.code_point == '"' || is_white_space(d.code_point))) {
-                    build();
-                    keep(text_.substr(pos_ + 1, d.length));
-                    pos_ += 1 + d.length;
-                    continue;
-                }
-            }
-            keep("\\");
             ++pos_;
+            continue;
         }
-
-        word = built ? std::string_view(buffer_) : text_.substr(start, pos_ - start);
-        word_is_built_ = built;
-        if (built || !is_backtick_comment(word)) {
-            return true;
+        if (c == '\\' && pos_ + 1 < text_.size()) {
+            // A backslash escapes a following white-space character or quote mark.
+            const utf8::Decoded d = utf8::decode(text_, pos_ + 1);
+            const bool escapes =
+                d.valid && (d.code_point == '\'' || d.code_point == '"' || is_white_space(d.code_point) ||
+                            (syntax_ == Syntax::Commands && is_operator_character(text_[pos_ + 1])));
+            if (escapes) {
+                build();
+                buffer_.append(text_.substr(pos_ + 1, d.length));
+                pos_ += 1 + d.length;
+                continue;
+            }
         }
+        const utf8::Decoded d = utf8::decode(text_, pos_);
+        if (!d.valid) {
+            build();
+            buffer_.append(replacement_character);
+        } else if (built) {
+            buffer_.append(text_.substr(pos_, d.length));
+        }
+        pos_ += d.length;
     }
+    word.text = built ? std::string_view(buffer_) : text_.substr(start, pos_ - start);
+    word.built = built;
+    return Token::Word;
 }
 
 } // namespace conversion

@@ -1,21 +1,44 @@
 #pragma once
 
-#include "byte_runs.h"
-
-#include <algorithm>
-#include <bit>
 #include <cstddef>
-#include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace conversion {
 
 // Removes every line continuation from text, in place: a '\' (POSIX shells), '`'
 // (PowerShell) or '^' (cmd) that ends a line or the text, with any spaces or tabs after
-// it and the line break (LF, CRLF or CR). The lines are joined directly. Quotes do not
-// protect a continuation: pasted commands break lines inside quoted values too.
+// it and the line break (LF, CRLF or CR). The lines are joined directly. A mark followed
+// by blanks and a '#' comment also continues the line, and the comment goes with it:
+// READMEs write "-v /a:/config \ # or: -v cfg:/config". Quotes do not protect a
+// continuation: pasted commands break lines inside quoted values too.
 void remove_line_continuations(std::string& text);
+
+// One word of a command line, as a shell would hand it to the program.
+struct Word
+{
+    // The word's text, valid until the reader reads the next one: it points into the
+    // command text, or into the reader's own buffer when quotes or escapes changed it.
+    std::string_view text;
+    // Offsets in text of each '$' that came from single quotes: the shell passes those on
+    // as they stand, where any other '$' would have started a variable.
+    std::vector<std::size_t> literal_dollars;
+    // Whether text lies in the reader's buffer rather than in the command text.
+    bool built = false;
+
+    // The part text.substr(pos, count), with the offsets of its literal '$' signs.
+    [[nodiscard]] Word part(std::size_t pos, std::size_t count = std::string_view::npos) const;
+};
+
+// What the reader found next in the text.
+enum class Token {
+    Word,
+    LineBreak,   // an unquoted line break (command syntax only)
+    CommandEnd,  // ';', '&', '&&', '||', '|' (command syntax only)
+    Redirection, // '>', '>>', '2>', '<', '&>' and the like (command syntax only)
+    End,
+};
 
 // Splits a command line into words the way a shell would, within reason:
 //  - white space (the program's set) separates words;
@@ -27,87 +50,33 @@ void remove_line_continuations(std::string& text);
 //  - an unquoted '#' that starts a word starts a comment that runs to the end of the line,
 //    and a word that is exactly `#...` (README examples mark optional lines so) is dropped;
 //  - a byte-order mark at the very start is ignored.
-// Invalid UTF-8 comes out as U+FFFD, one per invalid byte. Every step is linear in the
+// In command syntax, unquoted line breaks, the control operators ; & && || | and the
+// redirections come out as tokens of their own, as they end a shell command or its
+// arguments; a backslash also makes one of ; & | < > part of the word.
+// Invalid UTF-8 comes out as U+FFFD, one per invalid byte. Reading is linear in the
 // length of the text, whatever its quotes.
 class CommandLineReader
 {
 public:
-    explicit CommandLineReader(std::string_view text) noexcept;
+    enum class Syntax { Words, Commands };
 
-    // Reads the next word; false at the end of the text. The view is valid until the next
-    // call: it points into the text, or into the reader's own buffer for a word that
-    // quotes or escapes changed.
-    bool next(std::string_view& word)
-    {
-        building_ = true;
-        return plain_word_in_window(word) || read_word(word);
-    }
+    explicit CommandLineReader(std::string_view text, Syntax syntax = Syntax::Words);
 
-    // Reads past the next word without building its text, for a word whose text is not
-    // used; false at the end of the text.
-    bool skip()
-    {
-        building_ = false;
-        std::string_view ignored;
-        return plain_word_in_window(ignored) || read_word(ignored);
-    }
-
-    // Whether the last word read was built in the reader's buffer rather than pointing
-    // into the text.
-    [[nodiscard]] bool word_is_built() const noexcept { return word_is_built_; }
+    // Reads the next token; a Word token fills word.
+    Token next(Word& word);
 
 private:
-    // Most words are plain ASCII: those take a few bit operations on the masks the reader
-    // holds, inline, moving the masks on when the white space or the word reaches past
-    // them. Any other word is left to read_word().
-    bool plain_word_in_window(std::string_view& word) noexcept
-    {
-        for (int moves = 0;; ++moves) {
-            if (const std::size_t offset = pos_ - window_.start; offset < WordMasks::size) {
-                const auto start =
-                    offset + static_cast<std::size_t>(std::countr_zero(~(window_.white_space >> offset)));
-                if (start >= WordMasks::size) {
-                    pos_ = std::min(window_.start + WordMasks::size, text_.size());
-                } else {
-                    const auto length = static_cast<std::size_t>(std::countr_zero(~(window_.plain >> start)));
-                    const std::size_t end = start + length;
-                    if (end < WordMasks::size) {
-                        // A word that starts with '#' starts a comment; one that starts
-                        // with '`' may be a `#...` comment.
-                        const char first = text_[window_.start + start];
-                        if (length == 0 || ((window_.white_space >> end) & 1U) == 0 || first == '#' || first == '`') {
-                            return false;
-                        }
-                        word = text_.substr(window_.start + start, length);
-                        pos_ = window_.start + end;
-                        word_is_built_ = false;
-                        return true;
-                    }
-                    pos_ = window_.start + start;
-                }
-            }
-            // Masks taken twice for one word did not hold it: a word longer than they are
-            // is left to read_word().
-            if (moves == 2 || pos_ >= text_.size()) {
-                return false;
-            }
-            window_ = word_masks(text_, pos_);
-        }
-    }
-
-    bool read_word(std::string_view& word);
-    void skip_ascii_white_space() noexcept;
-    [[nodiscard]] std::size_t plain_word_end() noexcept;
-    void skip_comment() noexcept;
-    bool read_single_quoted(std::string& word);
-    bool read_double_quoted(std::string& word);
+    bool at_white_space() const;
+    void skip_white_space();
+    Token read_operator();
+    Token read_word(Word& word);
+    bool read_single_quoted(Word& word);
+    bool read_double_quoted();
 
     std::string_view text_;
+    Syntax syntax_;
     std::size_t pos_ = 0;
-    WordMasks window_; // of the bytes at and around pos_
     std::string buffer_;
-    bool word_is_built_ = false;
-    bool building_ = true; // false while skip() reads a word
     // Positions from which a quote is known to have no closing partner, so that a text
     // full of unmatched quotes is not searched again and again.
     std::size_t single_quote_unclosed_from_ = std::string_view::npos;

@@ -5,33 +5,35 @@
 #include "run_command_reader.h"
 #include "utf8.h"
 
+#include <algorithm>
+
 namespace conversion {
 
 namespace {
 
 // The name part of an image reference: everything before the first ':'. A registry
 // with a port (registry:5000/app) is cut there too, and yields the registry's host.
-std::string_view name_part(std::string_view image) noexcept
+std::string_view name_part(std::string_view image)
 {
     return image.substr(0, image.find(':'));
 }
 
-// Maps every code point of text through keep(c); a code point it refuses becomes '-'.
-// Most image names are ASCII, mapped in place in a copy of the text; from the first other
-// byte on, the rest is decoded.
-template <typename Keep> std::string map_code_points(std::string_view text, Keep keep)
+bool is_ascii_alnum(char c)
 {
-    std::string out(text);
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+}
+
+bool is_service_name_character(char c)
+{
+    return is_ascii_alnum(c) || c == '.' || c == '_' || c == '-';
+}
+
+// Maps every character of text through keep(c); a character it refuses, and every
+// character outside ASCII, becomes one '-'.
+template <typename Keep> std::string map_characters(std::string_view text, Keep keep)
+{
+    std::string out;
     std::size_t pos = 0;
-    for (; pos < out.size() && static_cast<unsigned char>(out[pos]) < 0x80U; ++pos) {
-        if (!keep(out[pos])) {
-            out[pos] = '-';
-        }
-    }
-    if (pos == out.size()) {
-        return out;
-    }
-    out.resize(pos);
     while (pos < text.size()) {
         const char c = text[pos];
         if (static_cast<unsigned char>(c) < 0x80U) {
@@ -45,36 +47,83 @@ template <typename Keep> std::string map_code_points(std::string_view text, Keep
     return out;
 }
 
-bool is_ascii_alnum(char c) noexcept
+// Compose service names: [a-zA-Z0-9._-]+
+std::string service_name_from(std::string_view text)
 {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+    return map_characters(text, is_service_name_character);
+}
+
+// The names of the services of a full conversion: each from its image, and where two
+// would be the same, the later one takes its container's name, or else the first free
+// name with a suffix -2, -3, and so on.
+std::vector<std::string> service_names(const std::vector<ServiceParameters>& services)
+{
+    std::vector<std::string> names;
+    const auto taken = [&](const std::string& name) { return std::ranges::find(names, name) != names.end(); };
+    for (const ServiceParameters& service : services) {
+        std::string name = generate_service_name(service.run.image);
+        if (name.empty()) {
+            throw ConversionError(ConversionError::Reason::NoName);
+        }
+        if (taken(name)) {
+            const auto container = service.more.settings.find("container_name");
+            std::string from_container =
+                container == service.more.settings.end() ? std::string() : service_name_from(container->second.text);
+            if (!from_container.empty() && !taken(from_container)) {
+                name = std::move(from_container);
+            } else {
+                std::string numbered;
+                for (int suffix = 2; numbered.empty() || taken(numbered); ++suffix) {
+                    numbered = name + "-" + std::to_string(suffix);
+                }
+                name = std::move(numbered);
+            }
+        }
+        names.push_back(std::move(name));
+    }
+    return names;
+}
+
+std::string convert_all_options(std::string docker_run)
+{
+    const RunCommands commands(std::move(docker_run));
+    const std::vector<ServiceParameters>& services = commands.services();
+    ComposeProject project;
+    project.name = generate_project_name(services.front().run.image);
+    if (project.name.empty()) {
+        throw ConversionError(ConversionError::Reason::NoName);
+    }
+    std::vector<std::string> names = service_names(services);
+    for (std::size_t i = 0; i < services.size(); ++i) {
+        project.services.push_back({std::move(names[i]), &services[i].run, &services[i].more});
+    }
+    project.created_networks = commands.created_networks();
+    project.created_volumes = commands.created_volumes();
+    return write_compose(project);
 }
 
 } // namespace
 
 std::string generate_service_name(std::string_view image)
 {
-    // Compose service names: [a-zA-Z0-9._-]+
-    return map_code_points(name_part(image),
-                           [](char c) { return is_ascii_alnum(c) || c == '.' || c == '_' || c == '-'; });
+    return service_name_from(name_part(image));
 }
 
 std::string generate_project_name(std::string_view image)
 {
     // Compose project names: ^[a-z0-9][a-z0-9_-]*$
     std::string name =
-        map_code_points(name_part(image), [](char c) { return is_ascii_alnum(c) || c == '_' || c == '-'; });
-    for (char& c : name) {
-        if (c >= 'A' && c <= 'Z') {
-            c = static_cast<char>(c - 'A' + 'a');
-        }
-    }
+        map_characters(name_part(image), [](char c) { return is_ascii_alnum(c) || c == '_' || c == '-'; });
+    std::ranges::transform(name, name.begin(), [](char c) { return c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c; });
     name.erase(0, name.find_first_not_of("-_"));
     return name;
 }
 
-std::string parse_docker_run(std::string docker_run)
+std::string parse_docker_run(std::string docker_run, ConversionOptions options)
 {
+    if (options.all_options) {
+        return convert_all_options(std::move(docker_run));
+    }
     const RunCommand command(std::move(docker_run));
     const RunParameters& params = command.parameters();
     const std::string service_name = generate_service_name(params.image);

@@ -26,11 +26,20 @@
 
 namespace conversion {
 
+// What a conversion carries over from the command.
+struct ConversionOptions
+{
+    // false: the image, ports, volumes, restart policy and logging only, from the first
+    // docker run of the text. true: every option Compose can express, and one service per
+    // docker run / podman run in the text.
+    bool all_options = false;
+};
+
 // The whole conversion of one run command into compose text. The argument is taken by
 // value so that callers with a large buffer can move it in: the reading pass edits it in
 // place. Text that is not valid UTF-8 is read with U+FFFD for every invalid byte.
 // Throws ConversionError when the command names no image, or an image without a name.
-std::string parse_docker_run(std::string docker_run);
+std::string parse_docker_run(std::string docker_run, ConversionOptions options = {});
 
 // The Compose project name for an image reference: the part before the first ':',
 // lowercased, with every character Compose does not allow in a project name replaced by

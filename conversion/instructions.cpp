@@ -1,5 +1,4 @@
 #include "converter.h"
-#include "large_memory.h"
 
 namespace conversion {
 
@@ -31,7 +30,7 @@ constexpr std::string_view closing = "\n"
 std::string generate_instructions(std::string_view compose_yaml)
 {
     std::string text;
-    reserve_large(text, opening.size() + compose_yaml.size() + closing.size(), SizeKnown::Exactly);
+    text.reserve(opening.size() + compose_yaml.size() + closing.size());
     text.append(opening).append(compose_yaml).append(closing);
     return text;
 }

@@ -1,13 +1,36 @@
 #pragma once
 
 #include "run_parameters.h"
-#include "text_store.h"
 
+#include <deque>
 #include <string>
+#include <vector>
 
 namespace conversion {
 
-// A docker run command line read into RunParameters, the way docker itself reads it.
+// The command text and every text made while reading it; the parameters' views point
+// into these, so their owner can be neither copied nor moved.
+class TextKeeper
+{
+public:
+    explicit TextKeeper(std::string text);
+    TextKeeper(const TextKeeper&) = delete;
+    TextKeeper& operator=(const TextKeeper&) = delete;
+    TextKeeper(TextKeeper&&) = delete;
+    TextKeeper& operator=(TextKeeper&&) = delete;
+    ~TextKeeper() = default;
+
+    [[nodiscard]] const std::string& text() const noexcept { return text_; }
+    // A text that outlives the reading.
+    Text keep(std::string text);
+
+private:
+    std::string text_;
+    std::deque<std::string> made_; // a deque never moves what it holds
+};
+
+// The first docker run of a text, read the way docker itself reads it, for the ordinary
+// conversion.
 //  - Words up to and including the first "run" after "docker" or "podman" (any letter
 //    case, "container" may stand between) are dropped: "sudo docker run", "docker
 //    container run". Without them every word is an argument.
@@ -16,28 +39,47 @@ namespace conversion {
 //    command and is not read.
 //  - Every spelling docker accepts: --publish 80:80, --publish=80:80, -p 80:80, -p80:80,
 //    -p=80:80, and groups of short flags such as -dp 80:80 or -itv /a:/b.
-//
-// The parameters' texts are views into the command text, which is kept here with its line
-// continuations removed, or into the store of texts that quotes or escapes produced. A
-// RunCommand can be neither copied nor moved, so the views stay valid for its whole life.
 class RunCommand
 {
 public:
     // Throws ConversionError(NoImage) when no word can be the image.
     explicit RunCommand(std::string text);
 
-    RunCommand(const RunCommand&) = delete;
-    RunCommand& operator=(const RunCommand&) = delete;
-    RunCommand(RunCommand&&) = delete;
-    RunCommand& operator=(RunCommand&&) = delete;
-    ~RunCommand() = default;
-
     [[nodiscard]] const RunParameters& parameters() const noexcept { return parameters_; }
 
 private:
-    std::string text_;
-    TextStore built_words_;
+    TextKeeper texts_;
     RunParameters parameters_;
+};
+
+// One service of a full conversion.
+struct ServiceParameters
+{
+    RunParameters run;
+    MoreParameters more;
+};
+
+// Every docker run of a text with all its options, for the full conversion. Commands end
+// where a shell would end them: at an unquoted line break, ; & && || or |, except that a
+// line break before the image does not end a docker run (READMEs forget a backslash).
+// A redirection ends the container's arguments. docker network create and docker volume
+// create are read for what they create; every other command is passed over. A text
+// without any docker run is read as the arguments of one.
+class RunCommands
+{
+public:
+    // Throws ConversionError(NoImage) when the text holds no command with an image.
+    explicit RunCommands(std::string text);
+
+    [[nodiscard]] const std::vector<ServiceParameters>& services() const noexcept { return services_; }
+    [[nodiscard]] const std::vector<Created>& created_networks() const noexcept { return networks_; }
+    [[nodiscard]] const std::vector<Created>& created_volumes() const noexcept { return volumes_; }
+
+private:
+    TextKeeper texts_;
+    std::vector<ServiceParameters> services_;
+    std::vector<Created> networks_;
+    std::vector<Created> volumes_;
 };
 
 } // namespace conversion

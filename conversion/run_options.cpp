@@ -1,162 +1,143 @@
 #include "run_options.h"
 
-#include "byte_runs.h"
-
 #include <algorithm>
 #include <array>
-#include <functional>
 
 namespace conversion {
 
 namespace {
 
-// Every option that `docker run --help` lists with a value type, plus the hidden aliases
-// net, net-alias and dns-opt. A new docker option that takes a value is one line here.
-// Kept sorted, so that a duplicate or a missing name is easy to see.
-constexpr auto long_options_with_value = std::to_array<std::string_view>({
-    "add-host",
-    "annotation",
-    "attach",
-    "blkio-weight",
-    "blkio-weight-device",
-    "cap-add",
-    "cap-drop",
-    "cgroup-parent",
-    "cgroupns",
-    "cidfile",
-    "cpu-count",
-    "cpu-percent",
-    "cpu-period",
-    "cpu-quota",
-    "cpu-rt-period",
-    "cpu-rt-runtime",
-    "cpu-shares",
-    "cpus",
-    "cpuset-cpus",
-    "cpuset-mems",
-    "detach-keys",
-    "device",
-    "device-cgroup-rule",
-    "device-read-bps",
-    "device-read-iops",
-    "device-write-bps",
-    "device-write-iops",
-    "dns",
-    "dns-opt",
-    "dns-option",
-    "dns-search",
-    "domainname",
-    "entrypoint",
-    "env",
-    "env-file",
-    "expose",
-    "gpus",
-    "group-add",
-    "health-cmd",
-    "health-interval",
-    "health-retries",
-    "health-start-interval",
-    "health-start-period",
-    "health-timeout",
-    "hostname",
-    "io-maxbandwidth",
-    "io-maxiops",
-    "ip",
-    "ip6",
-    "ipc",
-    "isolation",
-    "kernel-memory",
-    "label",
-    "label-file",
-    "link",
-    "link-local-ip",
-    "log-driver",
-    "log-opt",
-    "mac-address",
-    "memory",
-    "memory-reservation",
-    "memory-swap",
-    "memory-swappiness",
-    "mount",
-    "name",
-    "net",
-    "net-alias",
-    "network",
-    "network-alias",
-    "oom-score-adj",
-    "pid",
-    "pids-limit",
-    "platform",
-    "publish",
-    "pull",
-    "restart",
-    "runtime",
-    "security-opt",
-    "shm-size",
-    "stop-signal",
-    "stop-timeout",
-    "storage-opt",
-    "sysctl",
-    "tmpfs",
-    "ulimit",
-    "user",
-    "userns",
-    "uts",
-    "volume",
-    "volume-driver",
-    "volumes-from",
-    "workdir",
+using enum Carry;
+constexpr ScalarType integer = ScalarType::Integer;
+constexpr ScalarType number = ScalarType::Number;
+
+// Every option of `docker run --help`, with the hidden aliases net, net-alias and dns-opt.
+// Options that take a value consume it whether or not the conversion uses it, so that a
+// value is never mistaken for the image. A new docker option is one line here. Kept
+// sorted by name, so that a duplicate or a missing name is easy to see.
+constexpr auto options = std::to_array<RunOption>({
+    {"add-host", '\0', true, List, "extra_hosts"},
+    {"annotation", '\0', true, Map, "annotations"},
+    {"attach", 'a', true, NotCarried, ""},
+    {"blkio-weight", '\0', true, Own, ""},
+    {"blkio-weight-device", '\0', true, Own, ""},
+    {"cap-add", '\0', true, List, "cap_add"},
+    {"cap-drop", '\0', true, List, "cap_drop"},
+    {"cgroup-parent", '\0', true, Text, "cgroup_parent"},
+    {"cgroupns", '\0', true, Text, "cgroup"},
+    {"cidfile", '\0', true, NotCarried, ""},
+    {"cpu-count", '\0', true, Text, "cpu_count", integer},
+    {"cpu-percent", '\0', true, Text, "cpu_percent", integer},
+    {"cpu-period", '\0', true, Text, "cpu_period", number},
+    {"cpu-quota", '\0', true, Text, "cpu_quota", number},
+    {"cpu-rt-period", '\0', true, Text, "cpu_rt_period", number},
+    {"cpu-rt-runtime", '\0', true, Text, "cpu_rt_runtime", number},
+    {"cpu-shares", 'c', true, Text, "cpu_shares", number},
+    {"cpus", '\0', true, Text, "cpus", number},
+    {"cpuset-cpus", '\0', true, Text, "cpuset"},
+    {"cpuset-mems", '\0', true, NotCarried, ""},
+    {"detach", 'd', false, NotNeeded, ""},
+    {"detach-keys", '\0', true, NotCarried, ""},
+    {"device", '\0', true, List, "devices"},
+    {"device-cgroup-rule", '\0', true, List, "device_cgroup_rules"},
+    {"device-read-bps", '\0', true, Own, ""},
+    {"device-read-iops", '\0', true, Own, ""},
+    {"device-write-bps", '\0', true, Own, ""},
+    {"device-write-iops", '\0', true, Own, ""},
+    {"disable-content-trust", '\0', false, NotCarried, ""},
+    {"dns", '\0', true, List, "dns"},
+    {"dns-opt", '\0', true, List, "dns_opt"},
+    {"dns-option", '\0', true, List, "dns_opt"},
+    {"dns-search", '\0', true, List, "dns_search"},
+    {"domainname", '\0', true, Text, "domainname"},
+    {"entrypoint", '\0', true, Own, ""},
+    {"env", 'e', true, Own, ""},
+    {"env-file", '\0', true, List, "env_file"},
+    {"expose", '\0', true, List, "expose"},
+    {"gpus", '\0', true, Own, ""},
+    {"group-add", '\0', true, List, "group_add"},
+    {"health-cmd", '\0', true, Own, ""},
+    {"health-interval", '\0', true, Own, ""},
+    {"health-retries", '\0', true, Own, ""},
+    {"health-start-interval", '\0', true, Own, ""},
+    {"health-start-period", '\0', true, Own, ""},
+    {"health-timeout", '\0', true, Own, ""},
+    {"help", '\0', false, NotCarried, ""},
+    {"hostname", 'h', true, Text, "hostname"},
+    {"init", '\0', false, Flag, "init"},
+    {"interactive", 'i', false, Flag, "stdin_open"},
+    {"io-maxbandwidth", '\0', true, NotCarried, ""},
+    {"io-maxiops", '\0', true, NotCarried, ""},
+    {"ip", '\0', true, Own, ""},
+    {"ip6", '\0', true, Own, ""},
+    {"ipc", '\0', true, Text, "ipc"},
+    {"isolation", '\0', true, Text, "isolation"},
+    {"kernel-memory", '\0', true, NotCarried, ""},
+    {"label", 'l', true, Map, "labels"},
+    {"label-file", '\0', true, NotCarried, ""},
+    {"link", '\0', true, List, "links"},
+    {"link-local-ip", '\0', true, Own, ""},
+    {"log-driver", '\0', true, Own, ""},
+    {"log-opt", '\0', true, Own, ""},
+    {"mac-address", '\0', true, Text, "mac_address"},
+    {"memory", 'm', true, Text, "mem_limit", number},
+    {"memory-reservation", '\0', true, Text, "mem_reservation", number},
+    {"memory-swap", '\0', true, Text, "memswap_limit", number},
+    {"memory-swappiness", '\0', true, Text, "mem_swappiness", integer},
+    {"mount", '\0', true, Own, ""},
+    {"name", '\0', true, Text, "container_name"},
+    {"net", '\0', true, Own, ""},
+    {"net-alias", '\0', true, Own, ""},
+    {"network", '\0', true, Own, ""},
+    {"network-alias", '\0', true, Own, ""},
+    {"no-healthcheck", '\0', false, Own, ""},
+    {"oom-kill-disable", '\0', false, Flag, "oom_kill_disable"},
+    {"oom-score-adj", '\0', true, Text, "oom_score_adj", integer},
+    {"pid", '\0', true, Text, "pid"},
+    {"pids-limit", '\0', true, Text, "pids_limit", number},
+    {"platform", '\0', true, Text, "platform"},
+    {"privileged", '\0', false, Flag, "privileged"},
+    {"publish", 'p', true, Own, ""},
+    {"publish-all", 'P', false, NotCarried, ""},
+    {"pull", '\0', true, Text, "pull_policy"},
+    {"quiet", 'q', false, NotCarried, ""},
+    {"read-only", '\0', false, Flag, "read_only"},
+    {"restart", '\0', true, Own, ""},
+    {"rm", '\0', false, NotNeeded, ""},
+    {"runtime", '\0', true, Text, "runtime"},
+    {"security-opt", '\0', true, List, "security_opt"},
+    {"shm-size", '\0', true, Text, "shm_size", number},
+    {"sig-proxy", '\0', false, NotCarried, ""},
+    {"stop-signal", '\0', true, Text, "stop_signal"},
+    {"stop-timeout", '\0', true, Own, ""},
+    {"storage-opt", '\0', true, Map, "storage_opt"},
+    {"sysctl", '\0', true, Map, "sysctls"},
+    {"tmpfs", '\0', true, List, "tmpfs"},
+    {"tty", 't', false, Flag, "tty"},
+    {"ulimit", '\0', true, Own, ""},
+    {"user", 'u', true, Text, "user"},
+    {"userns", '\0', true, Text, "userns_mode"},
+    {"uts", '\0', true, Text, "uts"},
+    {"volume", 'v', true, Own, ""},
+    {"volume-driver", '\0', true, NotCarried, ""},
+    {"volumes-from", '\0', true, List, "volumes_from"},
+    {"workdir", 'w', true, Text, "working_dir"},
 });
 
-static_assert(std::is_sorted(long_options_with_value.begin(), long_options_with_value.end()));
-static_assert(std::ranges::all_of(long_options_with_value, [](std::string_view option) {
-    return option.front() >= 'a' && option.front() <= 'z';
-}));
-
-// -a attach, -c cpu-shares, -e env, -h hostname, -l label, -m memory, -p publish,
-// -u user, -v volume, -w workdir.
-constexpr std::string_view short_options_with_value = "acehlmpuvw";
+static_assert(std::ranges::is_sorted(options, {}, &RunOption::name));
 
 } // namespace
 
-bool long_option_takes_value(std::string_view name) noexcept
+const RunOption* find_long_option(std::string_view name)
 {
-    // Every word of a command that looks like an option comes here. The sorted table is
-    // cut by first letter at compile time, and each name compared by length first: a
-    // look-up compares the text of one name, seldom two.
-    static constexpr auto letter_starts = [] {
-        std::array<std::size_t, 27> starts{};
-        for (std::size_t letter = 0; letter <= 26; ++letter) {
-            starts[letter] = static_cast<std::size_t>(
-                std::ranges::lower_bound(long_options_with_value, static_cast<char>('a' + letter), std::less{},
-                                         [](std::string_view option) { return option.front(); }) -
-                long_options_with_value.begin());
-        }
-        return starts;
-    }();
-    if (name.empty() || name.front() < 'a' || name.front() > 'z') {
-        return false;
-    }
-    const auto letter = static_cast<std::size_t>(name.front() - 'a');
-    for (std::size_t i = letter_starts[letter]; i < letter_starts[letter + 1]; ++i) {
-        if (same_text(long_options_with_value[i], name)) {
-            return true;
-        }
-    }
-    return false;
+    const auto* found = std::ranges::lower_bound(options, name, {}, &RunOption::name);
+    return found != options.end() && found->name == name ? found : nullptr;
 }
 
-bool short_option_takes_value(char letter) noexcept
+const RunOption* find_short_option(char letter)
 {
-    // Every letter of every short option comes here: a table, not a search.
-    static constexpr std::array<bool, 256> takes_value = [] {
-        std::array<bool, 256> table{};
-        for (const char c : short_options_with_value) {
-            table[static_cast<unsigned char>(c)] = true;
-        }
-        return table;
-    }();
-    return takes_value[static_cast<unsigned char>(letter)];
+    const auto* found = std::ranges::find(options, letter, &RunOption::letter);
+    return letter != '\0' && found != options.end() ? found : nullptr;
 }
 
 } // namespace conversion

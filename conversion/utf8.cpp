@@ -1,7 +1,5 @@
 #include "utf8.h"
 
-#include <cstring>
-
 namespace conversion::utf8 {
 
 namespace {
@@ -59,19 +57,6 @@ std::size_t find_invalid(std::string_view text) noexcept
 {
     std::size_t pos = 0;
     while (pos < text.size()) {
-        // ASCII eight bytes at a time: most text is ASCII, which is always valid.
-        if (text.size() - pos >= 8) {
-            std::uint64_t chunk = 0;
-            std::memcpy(&chunk, text.data() + pos, sizeof chunk);
-            if ((chunk & 0x8080808080808080U) == 0) {
-                pos += 8;
-                continue;
-            }
-        }
-        if (static_cast<unsigned char>(text[pos]) < 0x80U) {
-            ++pos;
-            continue;
-        }
         const Decoded d = decode(text, pos);
         if (!d.valid) {
             return pos;

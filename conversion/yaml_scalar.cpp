@@ -1,6 +1,5 @@
 #include "yaml_scalar.h"
 
-#include "byte_runs.h"
 #include "utf8.h"
 
 #include <algorithm>
@@ -129,6 +128,44 @@ bool needs_escape(char32_t c) noexcept
     return c == 0x2028 || c == 0x2029 || c == 0xFEFF || c == 0xFFFE || c == 0xFFFF;
 }
 
+// A signed decimal integer, such as an adjustment of -500.
+bool is_plain_signed_integer(std::string_view text) noexcept
+{
+    if (text.starts_with('-')) {
+        text.remove_prefix(1);
+    }
+    return is_plain_integer(text);
+}
+
+// A decimal fraction such as 1.5, without a sign or leading zeros.
+bool is_plain_decimal(std::string_view text) noexcept
+{
+    const std::size_t point = text.find('.');
+    if (point == std::string_view::npos || text.size() > 18) {
+        return false;
+    }
+    const std::string_view whole = text.substr(0, point);
+    const std::string_view fraction = text.substr(point + 1);
+    return !whole.empty() && !fraction.empty() && (whole.size() == 1 || whole.front() != '0') &&
+           std::ranges::all_of(whole, is_digit) && std::ranges::all_of(fraction, is_digit);
+}
+
+// Whether the value may be written as the number it is.
+bool stays_a_number(std::string_view text, ScalarType type) noexcept
+{
+    switch (type) {
+    case ScalarType::Text:
+        return false;
+    case ScalarType::TextOrInteger:
+        return is_plain_integer(text);
+    case ScalarType::Integer:
+        return is_plain_signed_integer(text);
+    case ScalarType::Number:
+        return is_plain_integer(text) || is_plain_decimal(text);
+    }
+    return false;
+}
+
 // What one pass over a value finds that decides its quoting.
 struct Scan
 {
@@ -136,133 +173,48 @@ struct Scan
     bool indicator_inside = false;    // ": " or " #", which end a plain scalar early
 };
 
-// Byte classes for the scan below: most bytes of most values are Plain and cost one look-up.
-enum class ScanClass : unsigned char { Plain, Escape, NonAscii, Apostrophe, Colon, Space, Hash };
-
-constexpr std::array<ScanClass, 256> make_scan_classes()
-{
-    std::array<ScanClass, 256> classes{};
-    for (std::size_t b = 0; b < 256; ++b) {
-        classes[b] = b >= 0x80 ? ScanClass::NonAscii : (b < 0x20 || b == 0x7F) ? ScanClass::Escape : ScanClass::Plain;
-    }
-    classes['\''] = ScanClass::Apostrophe;
-    classes[':'] = ScanClass::Colon;
-    classes[' '] = ScanClass::Space;
-    classes['#'] = ScanClass::Hash;
-    return classes;
-}
-
-constexpr std::array<ScanClass, 256> scan_classes = make_scan_classes();
-
 Scan scan(std::string_view text) noexcept
 {
-    if (is_quiet_yaml_text(text)) {
-        return {};
-    }
-    // Of the others, most values of 16 to 64 bytes are printable ASCII with a space or an
-    // apostrophe, and the marks of their bytes give the answer at once: pairs are adjacent
-    // bits.
-    if (text.size() >= YamlMarks::min_size && text.size() <= YamlMarks::max_size) {
-        if (const YamlMarks marks = yaml_marks(text); marks.other == 0) {
-            return {
-                .needs_double_quotes = ((marks.apostrophe << 1U) & marks.apostrophe) != 0,
-                .indicator_inside = (((marks.colon << 1U) & marks.space) | ((marks.space << 1U) & marks.hash)) != 0,
-            };
-        }
-    }
     Scan found;
-    ScanClass previous = ScanClass::Plain;
+    char previous = '\0';
     std::size_t pos = 0;
     while (pos < text.size()) {
-        // Short values (most ports, keys and log values) are cheaper to walk byte by byte.
-        std::size_t run_end = pos;
-        if (text.size() >= 16) {
-            run_end = yaml_plain_run_end(text, pos);
-        } else {
-            while (run_end < text.size() &&
-                   scan_classes[static_cast<unsigned char>(text[run_end])] == ScanClass::Plain) {
-                ++run_end;
-            }
-        }
-        if (run_end != pos) {
-            previous = ScanClass::Plain;
-            pos = run_end;
-            continue;
-        }
-        const ScanClass current = scan_classes[static_cast<unsigned char>(text[pos])];
-        switch (current) {
-        case ScanClass::Plain:
-            break;
-        case ScanClass::Escape:
+        const utf8::Decoded d = utf8::decode(text, pos);
+        if (!d.valid || needs_escape(d.code_point)) {
             found.needs_double_quotes = true;
             return found;
-        case ScanClass::NonAscii: {
-            const utf8::Decoded d = utf8::decode(text, pos);
-            if (!d.valid || needs_escape(d.code_point)) {
-                found.needs_double_quotes = true;
-                return found;
-            }
-            pos += d.length - 1;
-            break;
         }
-        case ScanClass::Apostrophe:
-            // Two apostrophes in a row would be four in a single-quoted scalar, which
-            // libfyaml 0.7 misreads ('a''''b' loads as a'''); double quotes hold them raw.
-            if (previous == ScanClass::Apostrophe) {
-                found.needs_double_quotes = true;
-                return found;
-            }
-            break;
-        case ScanClass::Space:
-            found.indicator_inside = found.indicator_inside || previous == ScanClass::Colon;
-            break;
-        case ScanClass::Hash:
-            found.indicator_inside = found.indicator_inside || previous == ScanClass::Space;
-            break;
-        case ScanClass::Colon:
-            break;
+        const char c = d.length == 1 ? text[pos] : 'x'; // 'x': any character without a meaning here
+        // Two apostrophes in a row would be four in a single-quoted scalar, which
+        // libfyaml 0.7 misreads ('a''''b' loads as a'''); double quotes hold them raw.
+        if (c == '\'' && previous == '\'') {
+            found.needs_double_quotes = true;
+            return found;
         }
-        previous = current;
-        ++pos;
+        if ((c == ' ' && previous == ':') || (c == '#' && previous == ' ')) {
+            found.indicator_inside = true;
+        }
+        previous = c;
+        pos += d.length;
     }
     return found;
 }
-
-// A table of the bytes in set.
-constexpr std::array<bool, 256> characters_in(std::string_view set)
-{
-    std::array<bool, 256> table{};
-    for (const char c : set) {
-        table[static_cast<unsigned char>(c)] = true;
-    }
-    return table;
-}
-
-// The characters that cannot start a plain scalar, whatever follows them.
-constexpr std::array<bool, 256> starts_indicator = characters_in("#&*!|>'\"%@`,[]{} ");
-
-// The characters that a reserved word, and those that a number or a date, can start with;
-// a plain value that starts with any other reads back as text.
-constexpr std::array<bool, 256> may_start_reserved_word = characters_in("~nNtTfF<=");
-constexpr std::array<bool, 256> may_start_number_or_date = characters_in("0123456789+-.");
 
 bool can_be_plain(std::string_view text, ScalarType type, const Scan& found) noexcept
 {
     if (text.empty() || found.indicator_inside) {
         return false;
     }
-    if (type == ScalarType::TextOrInteger && is_plain_integer(text)) {
+    if (stays_a_number(text, type)) {
         return true;
     }
+    if (is_reserved_word(text) || looks_like_number(text) || looks_like_date(text)) {
+        return false;
+    }
+    // Characters that cannot start a plain scalar, whatever follows them.
+    constexpr std::string_view indicators = "#&*!|>'\"%@`,[]{} ";
     const char first = text.front();
-    if (may_start_reserved_word[static_cast<unsigned char>(first)] && is_reserved_word(text)) {
-        return false;
-    }
-    if (may_start_number_or_date[static_cast<unsigned char>(first)] &&
-        (looks_like_number(text) || looks_like_date(text))) {
-        return false;
-    }
-    if (starts_indicator[static_cast<unsigned char>(first)]) {
+    if (indicators.find(first) != std::string_view::npos) {
         return false;
     }
     if ((first == '-' || first == '?' || first == ':') && (text.size() == 1 || text[1] == ' ')) {

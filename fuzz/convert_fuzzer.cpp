@@ -6,16 +6,21 @@
 //  - a conformant YAML 1.2 parser loads it into exactly the shape the converter writes;
 //  - every value reads back as the text the command gave (or as that integer where a
 //    number is allowed), and the names match Compose's patterns;
+//  - every named volume is declared, with its own name;
 //  - the instructions are the fixed opening, the compose text and the fixed closing;
-//  - skipping a word without building it leaves the words after it as they were.
+//  - the full conversion returns text or a ConversionError too; its text loads, and each
+//    service's environment reads back as the reader collected it;
+//  - Compose's "$$" read as "$" gives back every word of the command, as a shell split it.
 
 #include "command_line_reader.h"
+#include "compose_values.h"
 #include "conversion_error.h"
 #include "converter.h"
 #include "loaded_compose.h"
 #include "run_command_reader.h"
 #include "utf8.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -76,37 +81,80 @@ void check_instructions(const std::string& compose)
             "instructions are opening + compose + closing");
 }
 
-} // namespace
+// What Compose reads for a value once "$$" stands for "$" and it fills in no variable.
+std::string as_compose_reads_it(std::string_view value)
+{
+    std::string text;
+    for (std::size_t i = 0; i < value.size(); ++i) {
+        text.push_back(value[i]);
+        if (value[i] == '$' && i + 1 < value.size() && value[i + 1] == '$') {
+            ++i;
+        }
+    }
+    return text;
+}
 
-// Reads every word, then again skipping every second one: the words read the second time
-// must be those of the first.
-void check_skipping(std::string text)
+// Every word, read in both syntaxes, comes back from its Compose form, except where
+// PowerShell's $env:NAME is rewritten.
+void check_compose_values(std::string text)
 {
     conversion::remove_line_continuations(text);
-    std::vector<std::string> all;
-    {
-        conversion::CommandLineReader reader(text);
-        std::string_view word;
-        while (reader.next(word)) {
-            all.emplace_back(word);
+    for (const auto syntax :
+         {conversion::CommandLineReader::Syntax::Words, conversion::CommandLineReader::Syntax::Commands}) {
+        conversion::CommandLineReader reader(text, syntax);
+        conversion::Word word;
+        for (auto token = reader.next(word); token != conversion::Token::End; token = reader.next(word)) {
+            if (token != conversion::Token::Word) {
+                continue;
+            }
+            std::string lower(word.text);
+            for (char& c : lower) {
+                c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+            }
+            if (lower.find("env:") == std::string::npos) {
+                require(as_compose_reads_it(conversion::compose_value(word)) == word.text,
+                        "a value's Compose form reads back as the word", word.text);
+            }
         }
     }
-    conversion::CommandLineReader reader(text);
-    std::string_view word;
-    for (std::size_t i = 0; i < all.size(); ++i) {
-        if (i % 2 == 0) {
-            require(reader.skip(), "skip finds the word next found");
-        } else {
-            require(reader.next(word) && word == all[i], "the word after a skipped one is unchanged", all[i]);
-        }
-    }
-    require(!reader.next(word), "skipping does not add words");
 }
+
+void check_full_conversion(const std::string& input)
+{
+    std::string compose;
+    try {
+        compose = conversion::parse_docker_run(input, {.all_options = true});
+    } catch (const conversion::ConversionError&) {
+        return;
+    }
+    require(conversion::utf8::find_invalid(compose) == std::string::npos, "full output is valid UTF-8");
+    require(!compose.empty() && compose.back() == '\n', "full output ends with a line feed");
+    const auto loaded = testing_support::load_environments(compose);
+    require(loaded.services.has_value(), "full output loads", loaded.error + "\n" + compose);
+
+    const conversion::RunCommands commands(input);
+    require(loaded.services->size() == commands.services().size(), "one service per command", compose);
+    for (std::size_t i = 0; i < commands.services().size(); ++i) {
+        const auto& given = commands.services()[i].more.environment.entries();
+        const auto& read = (*loaded.services)[i];
+        require(read.size() == given.size(), "variable count", compose);
+        for (std::size_t j = 0; j < given.size(); ++j) {
+            require(read[j].first == given[j].first, "variable name", read[j].first);
+            require(read[j].second.has_value() == given[j].second.has_value(), "variable passed on", read[j].first);
+            if (given[j].second) {
+                require(*read[j].second == *given[j].second, "variable value", *read[j].second);
+            }
+        }
+    }
+}
+
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     const std::string input(reinterpret_cast<const char*>(data), size);
-    check_skipping(input);
+    check_compose_values(input);
+    check_full_conversion(input);
 
     std::string compose;
     try {
@@ -135,23 +183,39 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     require(is_service_name(c.service.text), "service name matches Compose's pattern", c.service.text);
     require_text(c.image, params.image, "image");
 
-    require(c.ports.size() == params.ports.size(), "port count");
+    const auto& ports = params.ports.items();
+    require(c.ports.size() == ports.size(), "port count");
     for (std::size_t i = 0; i < c.ports.size(); ++i) {
-        require_text_or_integer(c.ports[i], params.ports[i], "port");
+        require_text_or_integer(c.ports[i], ports[i], "port");
     }
-    require(c.volumes.size() == params.volumes.size(), "volume count");
+    const auto& volumes = params.volumes.items();
+    require(c.volumes.size() == volumes.size(), "volume count");
+    std::vector<std::string_view> named;
     for (std::size_t i = 0; i < c.volumes.size(); ++i) {
-        require_text(c.volumes[i], params.volumes[i], "volume");
+        require_text(c.volumes[i], volumes[i], "volume");
+        const std::string_view source = conversion::volume_source(volumes[i]);
+        if (conversion::is_volume_name(source) && std::ranges::find(named, source) == named.end()) {
+            named.push_back(source);
+        }
+    }
+    require(c.declared_volumes.size() == named.size(), "every named volume is declared once", compose);
+    for (std::size_t i = 0; i < named.size(); ++i) {
+        require_text(c.declared_volumes[i].first, named[i], "declared volume");
+        require_text(c.declared_volumes[i].second, named[i], "declared volume's name");
     }
     require(c.restart.has_value() == !params.restart.empty(), "restart present exactly when given");
     if (c.restart) {
         require_text(*c.restart, params.restart, "restart");
     }
+    require(c.log_driver.has_value() == !params.log_driver.empty(), "log driver present exactly when given");
+    if (c.log_driver) {
+        require_text(*c.log_driver, params.log_driver, "log driver");
+    }
     const auto& options = params.log_options.entries();
     require(c.log_options.size() == options.size(), "log option count");
     for (std::size_t i = 0; i < options.size(); ++i) {
         require_text(c.log_options[i].first, options[i].first, "log option key");
-        require_text_or_integer(c.log_options[i].second, options[i].second, "log option value");
+        require_text_or_integer(c.log_options[i].second, options[i].second.value_or(""), "log option value");
     }
 
     check_instructions(compose);

@@ -11,9 +11,9 @@ std::vector<std::string> words_of(std::string text)
     conversion::remove_line_continuations(text);
     conversion::CommandLineReader reader(text);
     std::vector<std::string> words;
-    std::string_view word;
-    while (reader.next(word)) {
-        words.emplace_back(word);
+    conversion::Word word;
+    while (reader.next(word) == conversion::Token::Word) {
+        words.emplace_back(word.text);
     }
     return words;
 }
@@ -85,6 +85,9 @@ TEST(CommandLineReader, RemovesLineContinuations)
         {"at the end after blanks", "a ^  ", {"a"}},
         {"a mark before other text stays", "a ^ b", {"a", "^", "b"}},
         {"only the last mark goes", "a\\\\\nb", {"a\\b"}},
+        {"a mark, then a comment", "-v /a:/config \\ # or: -v cfg:/config\n nginx", {"-v", "/a:/config", "nginx"}},
+        {"a caret, tabs, then a comment", "-p 1:1 ^\t# note\r\n img", {"-p", "1:1", "img"}},
+        {"a mark inside a word before a comment stays", "a\\ # b\nc", {"a #", "b", "c"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -92,42 +95,79 @@ TEST(CommandLineReader, RemovesLineContinuations)
     }
 }
 
-} // namespace
-
-// skip() reads past a word without building it; the words after it must be the ones
-// next() would have given, whatever the skipped word held.
-TEST(CommandLineReader, SkippingAWordLeavesTheRestUnchanged)
+// The '$' signs a shell passes on as they stand are those in single quotes.
+TEST(CommandLineReader, MarksTheDollarSignsFromSingleQuotes)
 {
-    const std::string texts[] = {
-        "a \"x \\\" y\" b",            // escaped quote inside double quotes
-        "a 'it'\"'\"'s' b",            // quotes joined into one word
-        "a x\\ y b",                   // escaped space
-        "a \"unclosed b 'c d'",        // a quote without partner is a character
-        "a 'unclosed b \"c d\"",       // likewise for the other quote
-        "a \xFF\xFE\"q r\" b",         // invalid UTF-8 beside a quoted part
-        "a \"\" b",                    // an empty word
-        "a x\xC2\xA0y b # comment c",  // Unicode white space, then a comment
-        "a `#optional` b \"c\\\\\" d", // a backtick comment is not a word
+    struct DollarCase
+    {
+        const char* name;
+        std::string text;
+        std::string word;
+        std::vector<std::size_t> literal;
     };
-    for (std::string text : texts) {
-        conversion::remove_line_continuations(text);
-        const std::vector<std::string> all = words_of(text);
-        for (std::size_t skipped = 0; skipped < all.size(); ++skipped) {
-            SCOPED_TRACE(testing::Message() << text << ", skipping word " << skipped);
-            conversion::CommandLineReader reader(text);
-            std::vector<std::string> words;
-            std::string_view word;
-            for (std::size_t i = 0; i < all.size(); ++i) {
-                if (i == skipped) {
-                    ASSERT_TRUE(reader.skip());
-                    words.push_back(all[i]);
-                } else {
-                    ASSERT_TRUE(reader.next(word));
-                    words.emplace_back(word);
-                }
-            }
-            EXPECT_FALSE(reader.next(word));
-            EXPECT_EQ(words, all);
-        }
+    const DollarCase cases[] = {
+        {"unquoted", "$HOME/x", "$HOME/x", {}},
+        {"double quotes", "\"$A $B\"", "$A $B", {}},
+        {"single quotes", "'$A'", "$A", {0}},
+        {"mixed parts", "a'$b'\"$c\"'$'", "a$b$c$", {1, 5}},
+    };
+    for (const DollarCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        conversion::CommandLineReader reader(c.text);
+        conversion::Word word;
+        ASSERT_EQ(reader.next(word), conversion::Token::Word);
+        EXPECT_EQ(word.text, c.word);
+        EXPECT_EQ(word.literal_dollars, c.literal);
     }
 }
+
+// In command syntax the shell's operators end commands; what they are is the token's kind.
+TEST(CommandLineReader, ReadsShellOperatorsInCommandSyntax)
+{
+    const auto tokens_of = [](std::string_view text) {
+        conversion::CommandLineReader reader(text, conversion::CommandLineReader::Syntax::Commands);
+        std::vector<std::string> tokens;
+        conversion::Word word;
+        for (auto token = reader.next(word); token != conversion::Token::End; token = reader.next(word)) {
+            switch (token) {
+            case conversion::Token::Word:
+                tokens.emplace_back(word.text);
+                break;
+            case conversion::Token::LineBreak:
+                tokens.emplace_back("<LF>");
+                break;
+            case conversion::Token::CommandEnd:
+                tokens.emplace_back("<END>");
+                break;
+            case conversion::Token::Redirection:
+                tokens.emplace_back("<REDIRECT>");
+                break;
+            case conversion::Token::End:
+                break;
+            }
+        }
+        return tokens;
+    };
+    struct OperatorCase
+    {
+        const char* name;
+        std::string text;
+        std::vector<std::string> tokens;
+    };
+    const OperatorCase cases[] = {
+        {"line breaks", "a\nb\r\nc # note\nd", {"a", "<LF>", "b", "<LF>", "c", "<LF>", "d"}},
+        {"control operators",
+         "a; b && c || d | e & f",
+         {"a", "<END>", "b", "<END>", "c", "<END>", "d", "<END>", "e", "<END>", "f"}},
+        {"operators end words", "a;b&&c", {"a", "<END>", "b", "<END>", "c"}},
+        {"redirections", "a > f 2>&1 b<c", {"a", "<REDIRECT>", "f", "<REDIRECT>", "1", "b", "<REDIRECT>", "c"}},
+        {"quoted or escaped operators are text", "'a;b' \"c|d\" e\\;f \"x\ny\"", {"a;b", "c|d", "e;f", "x\ny"}},
+        {"a number inside a word is no stream", "a2>f", {"a2", "<REDIRECT>", "f"}},
+    };
+    for (const OperatorCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(tokens_of(c.text), c.tokens);
+    }
+}
+
+} // namespace

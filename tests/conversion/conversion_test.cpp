@@ -12,8 +12,8 @@ namespace {
 
 using conversion::ConversionError;
 using conversion::parse_docker_run;
-using Strings = conversion::LargeVector<std::string_view>;
-using Pairs = conversion::LargeVector<std::pair<std::string_view, std::string_view>>;
+using Strings = std::vector<std::string_view>;
+using Pairs = std::vector<std::pair<std::string_view, std::string_view>>;
 
 TEST(Conversion, WorkedExampleIsByteExact)
 {
@@ -79,10 +79,14 @@ void expect_reading(const Reading& r)
     const conversion::RunCommand command(r.command);
     const conversion::RunParameters& p = command.parameters();
     EXPECT_EQ(p.image, r.image);
-    EXPECT_EQ(p.ports, r.ports);
-    EXPECT_EQ(p.volumes, r.volumes);
+    EXPECT_EQ(p.ports.items(), r.ports);
+    EXPECT_EQ(p.volumes.items(), r.volumes);
     EXPECT_EQ(p.restart, r.restart);
-    EXPECT_EQ(p.log_options.entries(), r.log_options);
+    Pairs log_options;
+    for (const auto& [key, value] : p.log_options.entries()) {
+        log_options.emplace_back(key, value.value_or("(none)"));
+    }
+    EXPECT_EQ(log_options, r.log_options);
 }
 
 TEST(RunCommandReading, OrdinaryCommands)

@@ -121,10 +121,12 @@ TEST(YamlRoundTrip, HostileValuesReadBackAsTheirText)
         SCOPED_TRACE(testing::PrintToString(value.substr(0, 40)));
         conversion::RunParameters params;
         params.image = value;
-        params.ports = {value, "80:80"};
-        params.volumes = {value};
+        params.ports.add(value);
+        params.ports.add("80:80");
+        params.volumes.add(value);
         params.restart = value;
-        params.log_options = conversion::LogOptions({{value, value}, {"max-file", "3"}});
+        params.log_options.set(value, value);
+        params.log_options.set("max-file", "3");
 
         const std::string text = conversion::write_compose(params, "svc", "proj");
         const auto loaded = load_compose(text);
@@ -148,17 +150,16 @@ TEST(YamlRoundTrip, HostileValuesReadBackAsTheirText)
     }
 }
 
-// Values around and past sixteen bytes, where the scan for ": ", " #" and "''" works on
-// whole blocks: a pair may straddle two blocks or fall in the last, partial one. Each value
-// must read back as its text, and a value without those pairs, a quote or a character
-// that needs one stays plain.
-void expect_round_trip_across_blocks(const std::string& value)
+// Values with ": ", " #" and "''" at every place, and random mixtures of the characters
+// that need quotes or escapes. Each value must read back as its text, and a value without
+// those pairs, a quote or a character that needs one stays plain.
+void expect_round_trip(const std::string& value)
 {
     SCOPED_TRACE(testing::PrintToString(value));
     conversion::RunParameters params;
     params.image = "nginx";
-    params.ports = {value};
-    params.volumes = {value};
+    params.ports.add(value);
+    params.volumes.add(value);
     const std::string text = conversion::write_compose(params, "svc", "proj");
     const auto loaded = load_compose(text);
     ASSERT_TRUE(loaded.compose) << loaded.error << "\n" << text;
@@ -172,15 +173,15 @@ void expect_round_trip_across_blocks(const std::string& value)
     }
 }
 
-TEST(YamlRoundTrip, ValuesAcrossBlocksReadBackAsTheirText)
+TEST(YamlRoundTrip, ValuesWithIndicatorsReadBackAsTheirText)
 {
-    // Each pair at every place of values up to three blocks long.
+    // Each pair at every place of values up to 50 bytes long.
     for (const std::string_view pair : {": ", " #", "''", ":x", " x"}) {
         for (std::size_t length = 2; length <= 50; ++length) {
             for (std::size_t at = 1; at + pair.size() <= length; ++at) {
                 std::string value(length, 'v');
                 value.replace(at, pair.size(), pair);
-                expect_round_trip_across_blocks(value);
+                expect_round_trip(value);
             }
         }
     }
@@ -193,7 +194,7 @@ TEST(YamlRoundTrip, ValuesAcrossBlocksReadBackAsTheirText)
         while (value.size() < length) {
             value.append(pieces[random() % std::size(pieces)]);
         }
-        expect_round_trip_across_blocks(value);
+        expect_round_trip(value);
     }
 }
 

@@ -156,13 +156,21 @@ LoadResult load_compose(std::string_view text)
         return {std::nullopt, loader.error};
     }
     fy_node* services = nullptr;
-    for (auto& [key, node] : loader.pairs(root, "the document", {"version", "name", "services"})) {
+    for (auto& [key, node] : loader.pairs(root, "the document", {"version", "name", "services", "volumes"})) {
         if (key.text == "version") {
             compose.version = loader.scalar(node, "version").value_or(Scalar{});
         } else if (key.text == "name") {
             compose.name = loader.scalar(node, "name").value_or(Scalar{});
-        } else {
+        } else if (key.text == "services") {
             services = loader.mapping(node, "services");
+        } else if (fy_node* volumes = loader.mapping(node, "volumes")) {
+            for (auto& [volume, declaration] : loader.pairs(volumes, "volumes", {})) {
+                if (fy_node* fields = loader.mapping(declaration, "a volume")) {
+                    for (auto& [field, name] : loader.pairs(fields, "a volume", {"name"})) {
+                        compose.declared_volumes.emplace_back(volume, loader.scalar(name, "name").value_or(Scalar{}));
+                    }
+                }
+            }
         }
     }
     if (services == nullptr || fy_node_mapping_item_count(services) != 1) {
@@ -189,8 +197,10 @@ LoadResult load_compose(std::string_view text)
         } else if (key.text == "restart") {
             compose.restart = loader.scalar(node, "restart");
         } else if (fy_node* logging = loader.mapping(node, "logging")) {
-            for (auto& [logging_key, options_node] : loader.pairs(logging, "logging", {"options"})) {
-                if (fy_node* options = loader.mapping(options_node, "options")) {
+            for (auto& [logging_key, options_node] : loader.pairs(logging, "logging", {"driver", "options"})) {
+                if (logging_key.text == "driver") {
+                    compose.log_driver = loader.scalar(options_node, "driver");
+                } else if (fy_node* options = loader.mapping(options_node, "options")) {
                     for (auto& [option, value] : loader.pairs(options, "options", {})) {
                         if (std::optional<Scalar> v = loader.scalar(value, "a log option")) {
                             compose.log_options.emplace_back(option, std::move(*v));
@@ -207,6 +217,48 @@ LoadResult load_compose(std::string_view text)
         return {std::nullopt, loader.error};
     }
     return {std::move(compose), {}};
+}
+
+EnvironmentsResult load_environments(std::string_view text)
+{
+    fy_parse_cfg config{};
+    config.flags = static_cast<fy_parse_cfg_flags>(FYPCF_QUIET | FYPCF_DEFAULT_VERSION_1_2);
+    const std::unique_ptr<fy_document, DocumentDeleter> document(
+        fy_document_build_from_string(&config, text.data(), text.size()));
+    if (!document) {
+        return {std::nullopt, "not a YAML document"};
+    }
+    Loader loader;
+    std::vector<Environment> environments;
+    fy_node* root = loader.mapping(fy_document_root(document.get()), "the document");
+    fy_node* services = root == nullptr
+                            ? nullptr
+                            : loader.mapping(fy_node_mapping_lookup_by_string(root, "services", FY_NT), "services");
+    if (services == nullptr) {
+        return {std::nullopt, loader.error};
+    }
+    for (auto& [name, service_node] : loader.pairs(services, "services", {})) {
+        Environment& environment = environments.emplace_back();
+        fy_node* service = loader.mapping(service_node, "a service");
+        fy_node* variables =
+            service == nullptr ? nullptr : fy_node_mapping_lookup_by_string(service, "environment", FY_NT);
+        if (variables == nullptr || loader.mapping(variables, "environment") == nullptr) {
+            continue;
+        }
+        for (auto& [variable, value] : loader.pairs(variables, "environment", {})) {
+            if (value == nullptr) {
+                environment.emplace_back(variable.text, std::nullopt); // "KEY:" alone
+                continue;
+            }
+            const std::optional<Scalar> v = loader.scalar(value, "a variable");
+            const bool is_null = v && v->plain && (v->text.empty() || matches(core_null, v->text));
+            environment.emplace_back(variable.text, is_null || !v ? std::nullopt : std::optional(v->text));
+        }
+    }
+    if (!loader.error.empty()) {
+        return {std::nullopt, loader.error};
+    }
+    return {std::move(environments), {}};
 }
 
 } // namespace testing_support

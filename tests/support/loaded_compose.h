@@ -30,7 +30,9 @@ struct LoadedCompose
     std::vector<Scalar> ports;
     std::vector<Scalar> volumes;
     std::optional<Scalar> restart;
+    std::optional<Scalar> log_driver;
     std::vector<std::pair<Scalar, Scalar>> log_options;
+    std::vector<std::pair<Scalar, Scalar>> declared_volumes; // top-level volumes: key, name
 };
 
 // Loads text, or returns the reason it is not a YAML document of exactly that shape
@@ -41,5 +43,15 @@ struct LoadResult
     std::string error;
 };
 LoadResult load_compose(std::string_view text);
+
+// Each service's environment in a file of the full conversion, loaded with libfyaml: the
+// variables with their values, or none for one passed on from the environment.
+using Environment = std::vector<std::pair<std::string, std::optional<std::string>>>;
+struct EnvironmentsResult
+{
+    std::optional<std::vector<Environment>> services;
+    std::string error;
+};
+EnvironmentsResult load_environments(std::string_view text);
 
 } // namespace testing_support
