@@ -707,7 +707,7 @@ RunCommands::RunCommands(std::string text) : texts_(joined_lines(std::move(text)
     std::optional<RunReader> run;
     CreateReader create;
     bool redirected = false;
-    bool any_run = false;
+    bool any_docker_command = false;
 
     const auto end_command = [&] {
         if (stage == Stage::InRun && run->has_image()) {
@@ -741,13 +741,13 @@ RunCommands::RunCommands(std::string text) : texts_(joined_lines(std::move(text)
                 if (command_words.completes_with(word.text)) {
                     stage = Stage::InRun;
                     run.emplace(texts_, true);
-                    any_run = true;
                 } else if (stage == Stage::AfterEngine && equals_ignoring_case(word.text, "network")) {
                     stage = Stage::AfterNetwork;
                 } else if (stage == Stage::AfterEngine && equals_ignoring_case(word.text, "volume")) {
                     stage = Stage::AfterVolume;
                 } else if (CommandWords::is_engine(word.text)) {
                     stage = Stage::AfterEngine;
+                    any_docker_command = true;
                 } else if (stage == Stage::AfterEngine && !equals_ignoring_case(word.text, "container")) {
                     stage = Stage::Passed; // docker pull, docker compose, ...
                 }
@@ -775,8 +775,8 @@ RunCommands::RunCommands(std::string text) : texts_(joined_lines(std::move(text)
     }
     end_command();
 
-    if (!any_run) {
-        // No docker run anywhere: the whole text is the arguments of one.
+    if (!any_docker_command) {
+        // No docker command anywhere: the whole text is the arguments of a docker run.
         RunReader arguments(texts_, true);
         CommandLineReader all_words(texts_.text());
         while (all_words.next(word) == Token::Word) {

@@ -64,7 +64,7 @@ struct ServiceParameters
 // line break before the image does not end a docker run (READMEs forget a backslash).
 // A redirection ends the container's arguments. docker network create and docker volume
 // create are read for what they create; every other command is passed over. A text
-// without any docker run is read as the arguments of one.
+// without any docker or podman command is read as the arguments of a docker run.
 class RunCommands
 {
 public:

@@ -128,6 +128,11 @@ static_assert(std::ranges::is_sorted(options, {}, &RunOption::name));
 
 } // namespace
 
+std::span<const RunOption> run_options()
+{
+    return options;
+}
+
 const RunOption* find_long_option(std::string_view name)
 {
     const auto* found = std::ranges::lower_bound(options, name, {}, &RunOption::name);

@@ -2,6 +2,7 @@
 
 #include "yaml_scalar.h"
 
+#include <span>
 #include <string_view>
 
 namespace conversion {
@@ -27,6 +28,9 @@ struct RunOption
     std::string_view key; // the Compose key for Text, Flag, List and Map
     ScalarType type = ScalarType::Text;
 };
+
+// Every option docker run knows, sorted by long name.
+std::span<const RunOption> run_options();
 
 // The option with this long name (without "--"), or nullptr for one docker does not know.
 const RunOption* find_long_option(std::string_view name);

@@ -61,6 +61,54 @@ TEST(Conversion, WritesOnlyTheBlocksThatHaveEntriesInTheirFixedOrder)
     }
 }
 
+// Files Compose accepts and reads as the command meant. Each case once gave a file that
+// Compose refused or that started another container.
+TEST(Conversion, WritesWhatComposeReadsAsTheCommandMeant)
+{
+    const std::string head = "version: '3.8'\n\nname: app\n\nservices:\n  app:\n    image: app\n";
+    struct Case
+    {
+        const char* name;
+        const char* command;
+        std::string rest; // after the image line
+    };
+    const Case cases[] = {
+        {"a named volume is declared with its name", "docker run -v pgdata:/data -v /srv:/srv -v pgdata:/b app",
+         "    volumes:\n      - pgdata:/data\n      - /srv:/srv\n      - pgdata:/b\n"
+         "\nvolumes:\n  pgdata:\n    name: pgdata\n"},
+        {"paths, variables and one-part volumes are not names",
+         "docker run -v ./a:/a -v ~/b:/b -v C:\\c:/c -v D:/d:/d -v '\\\\srv\\e:/e' -v $HOME/f:/f -v /g -v .h_i:/h app",
+         "    volumes:\n      - ./a:/a\n      - ~/b:/b\n      - C:\\c:/c\n      - D:/d:/d\n      - \\\\srv\\e:/e\n"
+         "      - $HOME/f:/f\n      - /g\n      - .h_i:/h\n"},
+        {"the current directory as shells write it",
+         "docker run -v $(pwd)/a:/a -v `pwd`/b:/b -v $PWD:/c -v ${PWD}/d:/d -v $pwd/e:/e -v ${pwd}/f:/f "
+         "-v %CD%\\g:/g app",
+         "    volumes:\n      - ./a:/a\n      - ./b:/b\n      - .:/c\n      - ./d:/d\n      - ./e:/e\n      - ./f:/f\n"
+         "      - .\\g:/g\n"},
+        {"a longer variable is no current directory", "docker run -v $PWDX/a:/a -v '$(pwd)':/b app",
+         "    volumes:\n      - $PWDX/a:/a\n      - $$(pwd):/b\n"},
+        {"$ as Compose reads it",
+         "docker run -v '/$x':/a -v \"/$y\":/b -v /${z:-d}:/c -v /$1:/d -v /a$:/e -v '/${w}':/f -v /${#n}:/g app",
+         "    volumes:\n      - /$$x:/a\n      - /$y:/b\n      - /${z:-d}:/c\n      - /$$1:/d\n      - /a$$:/e\n"
+         "      - /$${w}:/f\n      - /$${#n}:/g\n"},
+        {"PowerShell's environment variables", "docker run -v $env:APPDATA/x:/x -v ${Env:TEMP}/y:/y app",
+         "    volumes:\n      - ${APPDATA}/x:/x\n      - ${TEMP}/y:/y\n"},
+        {"keys stay as given", "docker run --log-opt 'tag$=a$' --restart '$r' app",
+         "    restart: $$r\n    logging:\n      options:\n        tag$: a$$\n"},
+        {"the log driver comes before its options",
+         "docker run --log-opt syslog-address=udp://h:514 --log-driver=syslog app",
+         "    logging:\n      driver: syslog\n      options:\n        syslog-address: udp://h:514\n"},
+        {"a log driver alone", "docker run --log-driver none app", "    logging:\n      driver: none\n"},
+        {"a continuation with a note",
+         "docker run -d \\\n  --volume /a:/config \\ # or: --volume cfg:/config\n  -p 80:80 \\\n  app",
+         "    ports:\n      - 80:80\n    volumes:\n      - /a:/config\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(parse_docker_run(c.command), head + c.rest);
+    }
+}
+
 // What the reading pass takes from a command: the image and the four options it uses.
 struct Reading
 {

@@ -1,0 +1,201 @@
+#include "conversion_error.h"
+#include "converter.h"
+#include "run_options.h"
+
+#include <gtest/gtest.h>
+#include <regex>
+#include <string>
+#include <vector>
+
+namespace {
+
+using conversion::Carry;
+using conversion::ConversionError;
+
+std::string convert_all(const std::string& command)
+{
+    return conversion::parse_docker_run(command, {.all_options = true});
+}
+
+// The service names of a file, in order.
+std::vector<std::string> services_of(const std::string& compose)
+{
+    const std::string services = compose.substr(compose.find("services:\n"));
+    const std::regex service_line("\n  ([^ #][^:\n]*):\n");
+    std::vector<std::string> names;
+    for (auto it = std::sregex_iterator(services.begin(), services.end(), service_line); it != std::sregex_iterator();
+         ++it) {
+        names.push_back((*it)[1]);
+    }
+    // Top-level volumes and networks follow the services without indentation.
+    return names;
+}
+
+// Every option docker run has either goes to its Compose key or is named in the comment;
+// none is dropped without a word.
+TEST(FullConversion, EveryOptionOfTheTableLandsSomewhere)
+{
+    for (const conversion::RunOption& option : conversion::run_options()) {
+        SCOPED_TRACE(option.name);
+        const std::string value = option.takes_value ? " value=1" : "";
+        const std::string compose = convert_all("docker run --" + std::string(option.name) + value + " image");
+        switch (option.carry) {
+        case Carry::Text:
+        case Carry::Flag:
+        case Carry::List:
+        case Carry::Map:
+            // A link to a container outside the file is an external link.
+            EXPECT_TRUE(compose.find("\n    " + std::string(option.key) + ":") != std::string::npos ||
+                        compose.find("\n    external_" + std::string(option.key) + ":") != std::string::npos)
+                << compose;
+            break;
+        case Carry::NotCarried:
+            EXPECT_NE(compose.find("# Не са пренесени"), std::string::npos) << compose;
+            EXPECT_NE(compose.find("--" + std::string(option.name)), std::string::npos) << compose;
+            break;
+        case Carry::NotNeeded:
+            EXPECT_EQ(compose.find('#'), std::string::npos) << compose;
+            break;
+        case Carry::Own:
+            break; // each has its own case below
+        }
+    }
+}
+
+TEST(FullConversion, OptionsWithShapesOfTheirOwn)
+{
+    struct Case
+    {
+        const char* name;
+        std::string command;
+        std::string fragment; // a part of the service, from its first key on
+    };
+    const Case cases[] = {
+        {"environment, a variable passed on, and a literal $", "docker run -e A=1 --env B='x$y' -e C -e A=2 img",
+         "    environment:\n      A: 2\n      B: x$$y\n      C:\n"},
+        {"the command after the image, as a list", "docker run img sh -c 'echo $HOME'",
+         "    command:\n      - sh\n      - -c\n      - echo $$HOME\n"},
+        {"the entrypoint, as a list", "docker run --entrypoint /bin/sh img", "    entrypoint:\n      - /bin/sh\n"},
+        {"network modes", "docker run --network host img", "    network_mode: host\n"},
+        {"another container's network", "docker run --net container:web img", "    network_mode: container:web\n"},
+        {"a network with its alias and address", "docker run --network backend --network-alias api --ip 172.20.0.5 img",
+         "    networks:\n      backend:\n        aliases:\n          - api\n        ipv4_address: 172.20.0.5\n"},
+        {"GPUs as a device reservation", "docker run --gpus '\"device=0,1\",capabilities=compute' img",
+         "    deploy:\n      resources:\n        reservations:\n          devices:\n            - capabilities:\n"
+         "                - compute\n              device_ids:\n                - '0'\n                - '1'\n"},
+        {"ulimits, soft and hard or one value", "docker run --ulimit nofile=1024:2048 --ulimit nproc=512 img",
+         "    ulimits:\n      nofile:\n        soft: 1024\n        hard: 2048\n      nproc: 512\n"},
+        {"a health check",
+         "docker run --health-cmd 'curl -f http://x || exit 1' --health-retries 3 --health-timeout 5s img",
+         "    healthcheck:\n      test:\n        - CMD-SHELL\n        - curl -f http://x || exit 1\n      timeout: 5s\n"
+         "      retries: 3\n"},
+        {"no health check", "docker run --no-healthcheck img", "    healthcheck:\n      disable: true\n"},
+        {"stop timeout in seconds", "docker run --stop-timeout 30 img", "    stop_grace_period: 30s\n"},
+        {"a bind mount from the current directory",
+         "docker run --mount type=bind,src=\"$(pwd)\"/cfg,dst=/cfg,ro,bind-propagation=rslave img",
+         "    volumes:\n      - type: bind\n        source: ./cfg\n        target: /cfg\n        read_only: true\n"
+         "        bind:\n          propagation: rslave\n"},
+        {"a tmpfs mount's mode, octal in docker", "docker run --mount type=tmpfs,dst=/t,tmpfs-mode=1770 img",
+         "    volumes:\n      - type: tmpfs\n        target: /t\n        tmpfs:\n          mode: 1016\n"},
+        {"block I/O limits", "docker run --blkio-weight 300 --device-read-bps /dev/sda:1mb img",
+         "    blkio_config:\n      weight: 300\n      device_read_bps:\n        - path: /dev/sda\n          rate: "
+         "1mb\n"},
+        {"flag groups and flags set to false", "docker run -itd --privileged=false --init img",
+         "    stdin_open: true\n    tty: true\n    init: true\n"},
+        {"labels without a value", "docker run -l a=b -l c img", "    labels:\n      a: b\n      c: ''\n"},
+        {"an unknown option is named", "docker run --frobnicate img",
+         "    # Не са пренесени, защото Compose няма такава настройка: --frobnicate\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string compose = convert_all(c.command);
+        EXPECT_NE(compose.find(c.fragment), std::string::npos) << compose;
+    }
+}
+
+TEST(FullConversion, SeveralCommandsBecomeSeveralServices)
+{
+    struct Case
+    {
+        const char* name;
+        std::string text;
+        std::vector<std::string> services;
+    };
+    const Case cases[] = {
+        {"one service per docker run", "docker run -d redis\ndocker run -d postgres", {"redis", "postgres"}},
+        {"control operators end commands",
+         "docker pull a && docker run a; docker run b | tee x & docker run c",
+         {"a", "b", "c"}},
+        {"a forgotten backslash before the image", "docker run -d\n  -p 80:80\n  nginx\necho done", {"nginx"}},
+        {"a line break after the image ends the command", "docker run nginx\n-p 80:80", {"nginx"}},
+        {"a redirection ends the arguments", "docker run img serve > log.txt 2>&1", {"img"}},
+        {"the same image twice: the container's name",
+         "docker run --name first app\ndocker run --name 'se cond' app",
+         {"app", "se-cond"}},
+        {"the same image twice without a name: a number",
+         "docker run app\ndocker run app\ndocker run app",
+         {"app", "app-2", "app-3"}},
+        {"other commands are passed over", "cd /srv\nsudo docker pull nginx\nsudo docker run nginx", {"nginx"}},
+        {"a text without docker run is one command's arguments", "-p 80:80 nginx", {"nginx"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(services_of(convert_all(c.text)), c.services);
+    }
+
+    const std::string compose = convert_all("docker run -d redis\ndocker run -d postgres");
+    EXPECT_NE(compose.find("\nname: redis\n"), std::string::npos) << "the project is named after the first";
+}
+
+TEST(FullConversion, DeclaresNetworksAndVolumes)
+{
+    const std::string compose = convert_all("docker network create -d bridge made\n"
+                                            "docker volume create data\n"
+                                            "docker run --network made -v data:/d -v cache:/c --mount src=m,dst=/m a\n"
+                                            "docker run --network outside b");
+    EXPECT_NE(compose.find("\nvolumes:\n  data:\n    name: data\n  cache:\n    name: cache\n  m:\n    name: m\n"),
+              std::string::npos)
+        << compose;
+    EXPECT_NE(compose.find("\nnetworks:\n  made:\n    name: made\n    driver: bridge\n"
+                           "  outside:\n    name: outside\n    external: true\n"),
+              std::string::npos)
+        << compose;
+}
+
+// --link, --volumes-from and --network container: refer to a service of the file where
+// one has that container name, and to a container started elsewhere otherwise.
+TEST(FullConversion, ContainerNamesOfTheFileBecomeServices)
+{
+    const std::string compose = convert_all("docker run --name db postgres\n"
+                                            "docker run --link db --link cache:c --volumes-from db:ro "
+                                            "--volumes-from other --network container:db app");
+    for (const char* fragment : {"    network_mode: service:postgres\n", "    links:\n      - postgres:db\n",
+                                 "    external_links:\n      - cache:c\n",
+                                 "    volumes_from:\n      - postgres:ro\n      - container:other\n"}) {
+        EXPECT_NE(compose.find(fragment), std::string::npos) << fragment << "\n" << compose;
+    }
+}
+
+TEST(FullConversion, FailsLikeTheOrdinaryConversion)
+{
+    for (const char* text : {"", "docker run -d", "docker pull nginx", "docker network create x"}) {
+        SCOPED_TRACE(text);
+        try {
+            convert_all(text);
+            ADD_FAILURE() << "converted";
+        } catch (const ConversionError& e) {
+            EXPECT_EQ(e.reason(), ConversionError::Reason::NoImage);
+        }
+    }
+    EXPECT_THROW(convert_all("docker run nginx\ndocker run :x"), ConversionError);
+}
+
+// Unchecked, the text is read as it always was: the first docker run, its four options.
+TEST(FullConversion, TheOrdinaryConversionIsUnchanged)
+{
+    const std::string text = "docker run -e A=1 --name web -p 80:80 nginx\ndocker run redis";
+    EXPECT_EQ(conversion::parse_docker_run(text),
+              "version: '3.8'\n\nname: nginx\n\nservices:\n  nginx:\n    image: nginx\n    ports:\n      - 80:80\n");
+}
+
+} // namespace
