@@ -99,10 +99,11 @@ Word Word::part(std::size_t pos, std::size_t count) const
     Word result;
     result.text = text.substr(pos, count);
     result.built = built;
-    for (const std::size_t offset : literal_dollars) {
-        if (offset >= pos && offset - pos < result.text.size()) {
-            result.literal_dollars.push_back(offset - pos);
-        }
+    // The offsets are in ascending order: the part's are one run of them.
+    const auto first = std::ranges::lower_bound(literal_dollars, pos);
+    const auto last = std::ranges::lower_bound(first, literal_dollars.end(), pos + result.text.size());
+    for (auto offset = first; offset != last; ++offset) {
+        result.literal_dollars.push_back(*offset - pos);
     }
     return result;
 }
@@ -200,7 +201,7 @@ bool CommandLineReader::read_single_quoted(Word& word)
     return true;
 }
 
-bool CommandLineReader::read_double_quoted()
+bool CommandLineReader::read_double_quoted(Word& word)
 {
     // A quote closes unless an odd run of backslashes stands right before it. Once a search
     // has failed, every later one fails too: a later opening quote sees the same quotes
@@ -224,7 +225,10 @@ bool CommandLineReader::read_double_quoted()
         }
     }
     for (std::size_t i = pos_ + 1; i < close;) {
-        if (text_[i] == '\\' && (text_[i + 1] == '"' || text_[i + 1] == '\\')) {
+        if (text_[i] == '\\' && (text_[i + 1] == '"' || text_[i + 1] == '\\' || text_[i + 1] == '$')) {
+            if (text_[i + 1] == '$') {
+                word.literal_dollars.push_back(buffer_.size());
+            }
             buffer_.push_back(text_[i + 1]);
             i += 2;
             continue;
@@ -267,7 +271,7 @@ Token CommandLineReader::read_word(Word& word)
         if (c == '\'' || c == '"') {
             const bool was_built = built;
             build();
-            if (c == '\'' ? read_single_quoted(word) : read_double_quoted()) {
+            if (c == '\'' ? read_single_quoted(word) : read_double_quoted(word)) {
                 continue;
             }
             built = was_built; // no closing partner: an ordinary character
@@ -275,6 +279,14 @@ Token CommandLineReader::read_word(Word& word)
                 buffer_.push_back(c);
             }
             ++pos_;
+            continue;
+        }
+        if (c == '\\' && pos_ + 1 < text_.size() && text_[pos_ + 1] == '$') {
+            // \$ passes a '$' on as it stands.
+            build();
+            word.literal_dollars.push_back(buffer_.size());
+            buffer_.push_back('$');
+            pos_ += 2;
             continue;
         }
         if (c == '\\' && pos_ + 1 < text_.size()) {

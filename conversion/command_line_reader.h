@@ -21,8 +21,9 @@ struct Word
     // The word's text, valid until the reader reads the next one: it points into the
     // command text, or into the reader's own buffer when quotes or escapes changed it.
     std::string_view text;
-    // Offsets in text of each '$' that came from single quotes: the shell passes those on
-    // as they stand, where any other '$' would have started a variable.
+    // Offsets in text, in ascending order, of each '$' that came from single quotes or was
+    // escaped (\$): the shell passes those on as they stand, where any other '$' would have
+    // started a variable.
     std::vector<std::size_t> literal_dollars;
     // Whether text lies in the reader's buffer rather than in the command text.
     bool built = false;
@@ -42,11 +43,11 @@ enum class Token {
 
 // Splits a command line into words the way a shell would, within reason:
 //  - white space (the program's set) separates words;
-//  - '...' keeps everything literally; "..." keeps everything but \" and \\, which are
+//  - '...' keeps everything literally; "..." keeps everything but \" \\ and \$, which are
 //    escapes; the quote marks are removed, and text touching a quoted part joins its word,
 //    so "" is an empty word; a quote mark without a closing partner is an ordinary character;
-//  - outside quotes a backslash makes the white-space character or quote mark after it
-//    part of the word; every other backslash is kept, so Windows paths survive;
+//  - outside quotes a backslash makes the white-space character, quote mark or '$' after
+//    it part of the word; every other backslash is kept, so Windows paths survive;
 //  - an unquoted '#' that starts a word starts a comment that runs to the end of the line,
 //    and a word that is exactly `#...` (README examples mark optional lines so) is dropped;
 //  - a byte-order mark at the very start is ignored.
@@ -71,7 +72,7 @@ private:
     Token read_operator();
     Token read_word(Word& word);
     bool read_single_quoted(Word& word);
-    bool read_double_quoted();
+    bool read_double_quoted(Word& word);
 
     std::string_view text_;
     Syntax syntax_;

@@ -63,7 +63,7 @@ bool compose_reads_braced(std::string_view inside)
 
 bool is_literal(const Word& value, std::size_t offset)
 {
-    return std::ranges::find(value.literal_dollars, offset) != value.literal_dollars.end();
+    return std::ranges::binary_search(value.literal_dollars, offset);
 }
 
 } // namespace

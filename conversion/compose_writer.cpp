@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace conversion {
 
@@ -447,8 +448,12 @@ void append_more_keys(std::string& out, const MoreParameters& more, const Contai
 std::vector<Created> declared_volumes(const ComposeProject& project)
 {
     std::vector<Created> volumes = project.created_volumes;
+    std::unordered_set<Text> declared;
+    for (const Created& volume : volumes) {
+        declared.insert(volume.name);
+    }
     const auto add = [&](Text name) {
-        if (is_volume_name(name) && std::ranges::find(volumes, name, &Created::name) == volumes.end()) {
+        if (is_volume_name(name) && declared.insert(name).second) {
             volumes.push_back({name, {}});
         }
     };
@@ -494,14 +499,17 @@ void append_declarations(std::string& out, std::string_view heading, const std::
 // The networks the services join that the text does not create.
 std::vector<Text> external_networks(const ComposeProject& project)
 {
+    std::unordered_set<Text> created;
+    for (const Created& network : project.created_networks) {
+        created.insert(network.name);
+    }
     UniqueList external;
     for (const ComposeService& service : project.services) {
         if (service.more == nullptr) {
             continue;
         }
         for (const NetworkAttachment& network : service.more->networks) {
-            if (std::ranges::find(project.created_networks, network.name, &Created::name) ==
-                project.created_networks.end()) {
+            if (!created.contains(network.name)) {
                 external.add(network.name);
             }
         }

@@ -6,6 +6,8 @@
 #include "utf8.h"
 
 #include <algorithm>
+#include <unordered_map>
+#include <unordered_set>
 
 namespace conversion {
 
@@ -59,26 +61,29 @@ std::string service_name_from(std::string_view text)
 std::vector<std::string> service_names(const std::vector<ServiceParameters>& services)
 {
     std::vector<std::string> names;
-    const auto taken = [&](const std::string& name) { return std::ranges::find(names, name) != names.end(); };
+    std::unordered_set<std::string> taken;
+    std::unordered_map<std::string, int> next_suffix; // by the name a suffix is added to
     for (const ServiceParameters& service : services) {
         std::string name = generate_service_name(service.run.image);
         if (name.empty()) {
             throw ConversionError(ConversionError::Reason::NoName);
         }
-        if (taken(name)) {
+        if (taken.contains(name)) {
             const auto container = service.more.settings.find("container_name");
             std::string from_container =
                 container == service.more.settings.end() ? std::string() : service_name_from(container->second.text);
-            if (!from_container.empty() && !taken(from_container)) {
+            if (!from_container.empty() && !taken.contains(from_container)) {
                 name = std::move(from_container);
             } else {
-                std::string numbered;
-                for (int suffix = 2; numbered.empty() || taken(numbered); ++suffix) {
-                    numbered = name + "-" + std::to_string(suffix);
+                int& suffix = next_suffix.try_emplace(name, 2).first->second;
+                std::string numbered = name + "-" + std::to_string(suffix++);
+                while (taken.contains(numbered)) {
+                    numbered = name + "-" + std::to_string(suffix++);
                 }
                 name = std::move(numbered);
             }
         }
+        taken.insert(name);
         names.push_back(std::move(name));
     }
     return names;

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <optional>
+#include <unordered_set>
 
 namespace conversion {
 
@@ -200,9 +201,8 @@ private:
 
     void note(std::string name)
     {
-        auto& names = service_.more.not_carried;
-        if (std::ranges::find(names, name) == names.end()) {
-            names.push_back(std::move(name));
+        if (noted_.insert(name).second) {
+            service_.more.not_carried.push_back(std::move(name));
         }
     }
 
@@ -230,9 +230,7 @@ private:
             service_.more.healthcheck.disable = !is_false(value);
             break;
         case Carry::NotCarried:
-            if (!is_false(value)) {
-                note(option_name(option));
-            }
+            note(option_name(option)); // --sig-proxy=false changes what docker does too
             break;
         default:
             break;
@@ -373,7 +371,9 @@ private:
                 }
             }
         }
-        if (!network.name.empty()) {
+        const bool joined =
+            std::ranges::find(more.networks, network.name, &NetworkAttachment::name) != more.networks.end();
+        if (!network.name.empty() && !joined) {
             more.networks.push_back(std::move(network));
         }
     }
@@ -549,6 +549,7 @@ private:
     Text pending_ipv4_;
     Text pending_ipv6_;
     UniqueList pending_link_local_;
+    std::unordered_set<std::string> noted_;
 };
 
 // Recognises the words that start a docker run: docker run, podman run, docker
@@ -709,13 +710,18 @@ RunCommands::RunCommands(std::string text) : texts_(joined_lines(std::move(text)
     bool redirected = false;
     bool any_docker_command = false;
 
+    std::unordered_set<Text> created_networks;
+    std::unordered_set<Text> created_volumes;
     const auto end_command = [&] {
+        const Created& created = create.created();
         if (stage == Stage::InRun && run->has_image()) {
             services_.push_back(run->take());
-        } else if (stage == Stage::InNetworkCreate && !create.created().name.empty()) {
-            networks_.push_back(create.created());
-        } else if (stage == Stage::InVolumeCreate && !create.created().name.empty()) {
-            volumes_.push_back(create.created());
+        } else if (stage == Stage::InNetworkCreate && !created.name.empty() &&
+                   created_networks.insert(created.name).second) {
+            networks_.push_back(created);
+        } else if (stage == Stage::InVolumeCreate && !created.name.empty() &&
+                   created_volumes.insert(created.name).second) {
+            volumes_.push_back(created);
         }
         stage = Stage::Start;
         command_words = {};

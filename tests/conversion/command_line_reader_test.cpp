@@ -95,7 +95,7 @@ TEST(CommandLineReader, RemovesLineContinuations)
     }
 }
 
-// The '$' signs a shell passes on as they stand are those in single quotes.
+// The '$' signs a shell passes on as they stand are those in single quotes or escaped.
 TEST(CommandLineReader, MarksTheDollarSignsFromSingleQuotes)
 {
     struct DollarCase
@@ -110,6 +110,7 @@ TEST(CommandLineReader, MarksTheDollarSignsFromSingleQuotes)
         {"double quotes", "\"$A $B\"", "$A $B", {}},
         {"single quotes", "'$A'", "$A", {0}},
         {"mixed parts", "a'$b'\"$c\"'$'", "a$b$c$", {1, 5}},
+        {"escaped, outside and inside double quotes", "p\\$a\"\\$b\"", "p$a$b", {1, 3}},
     };
     for (const DollarCase& c : cases) {
         SCOPED_TRACE(c.name);

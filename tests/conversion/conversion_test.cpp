@@ -91,6 +91,8 @@ TEST(Conversion, WritesWhatComposeReadsAsTheCommandMeant)
          "docker run -v '/$x':/a -v \"/$y\":/b -v /${z:-d}:/c -v /$1:/d -v /a$:/e -v '/${w}':/f -v /${#n}:/g app",
          "    volumes:\n      - /$$x:/a\n      - /$y:/b\n      - /${z:-d}:/c\n      - /$$1:/d\n      - /a$$:/e\n"
          "      - /$${w}:/f\n      - /$${#n}:/g\n"},
+        {"an escaped $ is a $", "docker run -v /a\\$b:/a -v \"/c\\$d\":/c app",
+         "    volumes:\n      - /a$$b:/a\n      - /c$$d:/c\n"},
         {"PowerShell's environment variables", "docker run -v $env:APPDATA/x:/x -v ${Env:TEMP}/y:/y app",
          "    volumes:\n      - ${APPDATA}/x:/x\n      - ${TEMP}/y:/y\n"},
         {"keys stay as given", "docker run --log-opt 'tag$=a$' --restart '$r' app",
