@@ -19,13 +19,14 @@ namespace {
 constexpr std::string_view program_name = "compose-converter-cli";
 
 constexpr std::string_view usage_text =
-    "Usage: compose-converter-cli [--instructions]\n"
+    "Usage: compose-converter-cli [--instructions] [--all-options]\n"
     "\n"
     "Reads one docker run command line from standard input and writes the Docker Compose\n"
     "file for it to standard output, in UTF-8 with line feeds.\n"
     "\n"
     "Options:\n"
     "      --instructions  write the setup instructions, with the compose file embedded\n"
+    "      --all-options   carry over every option Compose can express, and one service per docker run\n"
     "  -h, --help          show this help and exit\n"
     "      --version       show the version and exit\n"
     "\n"
@@ -64,9 +65,12 @@ int usage_error(std::ostream& err, std::string_view message)
 int run(std::span<const std::string_view> args, std::istream& in, std::ostream& out, std::ostream& err)
 {
     bool instructions = false;
+    conversion::ConversionOptions options;
     for (const std::string_view arg : args) {
         if (arg == "--instructions") {
             instructions = true;
+        } else if (arg == "--all-options") {
+            options.all_options = true;
         } else if (arg == "-h" || arg == "--help") {
             out << usage_text;
             return 0;
@@ -88,7 +92,7 @@ int run(std::span<const std::string_view> args, std::istream& in, std::ostream& 
             return 2;
         }
         trim_in_place(input);
-        const std::string compose = conversion::parse_docker_run(std::move(input));
+        const std::string compose = conversion::parse_docker_run(std::move(input), options);
         if (instructions) {
             out << conversion::generate_instructions(compose);
         } else {

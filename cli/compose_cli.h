@@ -7,7 +7,8 @@
 namespace cli {
 
 // The headless converter: reads one docker run command line from `in` and writes the
-// compose text (or, with --instructions, the setup instructions) to `out`. Streams are
+// compose text (or, with --instructions, the setup instructions) to `out`; --all-options
+// asks the conversion for every option Compose can express, as the window's check box does. Streams are
 // parameters so that tests can run it in-process. Returns the exit status:
 //   0  converted;
 //   1  the command could not be converted; the reason went to `err`;

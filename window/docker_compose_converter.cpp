@@ -7,15 +7,19 @@
 
 #include <QApplication>
 #include <QBoxLayout>
+#include <QCheckBox>
 #include <QClipboard>
+#include <QEvent>
 #include <QFont>
 #include <QFontDatabase>
 #include <QLabel>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPushButton>
+#include <QShortcut>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <algorithm>
 #include <exception>
 #include <initializer_list>
 #include <new>
@@ -60,10 +64,12 @@ QFont consolas(int point_size)
     return font;
 }
 
+// Fills the widget with the colour through its own background role: Window for panels and
+// labels, Button for the check box.
 void paint_background(QWidget* widget, const QColor& colour)
 {
     QPalette palette = widget->palette();
-    palette.setColor(QPalette::Window, colour);
+    palette.setColor(widget->backgroundRole(), colour);
     widget->setPalette(palette);
     widget->setAutoFillBackground(true);
 }
@@ -92,6 +98,7 @@ QLabel* make_heading(QWidget* parent)
 }
 
 // A panel with a label over a text field; returns the panel and hands back the field.
+// The label names the field, for screen readers as well.
 QWidget* make_field_section(QWidget* parent, const QString& label_text, const QString& field_name, int lines,
                             QPlainTextEdit*& field)
 {
@@ -105,6 +112,7 @@ QWidget* make_field_section(QWidget* parent, const QString& label_text, const QS
     field = new TextField(lines, 70, section);
     field->setObjectName(field_name);
     field->setFont(consolas(10));
+    label->setBuddy(field);
 
     auto* layout = new QVBoxLayout(section);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -127,18 +135,32 @@ QPushButton* make_button(QWidget* parent, const QString& text, const QString& na
     return button;
 }
 
-// A row of buttons standing side by side from the left, 5 pixels of margin on either side
-// of each.
-QWidget* make_button_row(QWidget* parent, std::initializer_list<QPushButton*> buttons)
+// The switch between the plain conversion and the one that carries over everything;
+// unchecked, the window converts as it always has.
+QCheckBox* make_all_options_checkbox(QWidget* parent)
+{
+    auto* checkbox = new QCheckBox(QStringLiteral("Всички опции"), parent);
+    checkbox->setObjectName(QStringLiteral("all_options_checkbox"));
+    checkbox->setFont(arial(10));
+    paint_background(checkbox, window_colour);
+    checkbox->setToolTip(QStringLiteral("Пренася също променливите на средата, мрежите, командата и останалите "
+                                        "опции, а не само портовете, томовете, политиката за рестартиране и "
+                                        "логовете."));
+    return checkbox;
+}
+
+// A row of controls standing side by side from the left, 5 pixels of margin on either
+// side of each.
+QWidget* make_button_row(QWidget* parent, std::initializer_list<QWidget*> controls)
 {
     auto* row = new QWidget(parent);
     paint_background(row, window_colour);
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    for (QPushButton* button : buttons) {
-        button->setParent(row);
-        layout->addLayout(with_margins(button, 5, 0, 5, 0));
+    for (QWidget* control : controls) {
+        control->setParent(row);
+        layout->addLayout(with_margins(control, 5, 0, 5, 0));
     }
     layout->addStretch();
     return row;
@@ -161,8 +183,9 @@ QString trimmed_white_space(const QString& text)
     return text.sliced(begin, end - begin);
 }
 
-// The field's text as the user sees it. QPlainTextEdit::toPlainText() would turn
-// non-breaking spaces into plain ones; only the block separators become line feeds here.
+// The field's text as the user typed or pasted it. QPlainTextEdit::toPlainText() would
+// turn non-breaking spaces into plain ones and U+2028 into a line feed; only the block
+// separators become line feeds here, so the conversion sees what the CLI would be given.
 QString field_text(const QPlainTextEdit* field)
 {
     QString text = field->document()->toRawText();
@@ -212,7 +235,8 @@ void DockerComposeConverter::create_widgets()
         make_button(master, QStringLiteral("Поставяне"), QStringLiteral("paste_button"), QStringLiteral("#2196F3"));
     QPushButton* convert_button =
         make_button(master, QStringLiteral("Конвертирай"), QStringLiteral("convert_button"), QStringLiteral("#4CAF50"));
-    QWidget* action_row = make_button_row(master, {paste_button, convert_button});
+    all_options_checkbox = make_all_options_checkbox(master);
+    QWidget* action_row = make_button_row(master, {paste_button, convert_button, all_options_checkbox});
 
     QWidget* output_section = make_field_section(master, QStringLiteral("Готовият Docker Compose Файл:"),
                                                  QStringLiteral("output_text"), 15, output_text);
@@ -231,6 +255,12 @@ void DockerComposeConverter::create_widgets()
     connect(convert_button, &QPushButton::clicked, this, &DockerComposeConverter::convert_to_compose);
     connect(copy_output_button, &QPushButton::clicked, this, &DockerComposeConverter::copy_output);
     connect(copy_instructions_button, &QPushButton::clicked, this, &DockerComposeConverter::copy_instructions);
+    // Ctrl+Return converts from the input field, with the keypad's Enter as well.
+    for (const QKeyCombination keys : {Qt::CTRL | Qt::Key_Return, Qt::CTRL | Qt::Key_Enter}) {
+        auto* shortcut = new QShortcut(QKeySequence(keys), input_text);
+        shortcut->setContext(Qt::WidgetShortcut);
+        connect(shortcut, &QShortcut::activated, this, &DockerComposeConverter::convert_to_compose);
+    }
 
     // One column, each element with its own margins; whatever height is left over stays
     // below the last section.
@@ -244,6 +274,39 @@ void DockerComposeConverter::create_widgets()
     column->addLayout(with_margins(copy_row, 20, 5, 20, 5));
     column->addLayout(with_margins(instructions_section, 20, 10, 20, 10));
     column->addStretch();
+    master->installEventFilter(this);
+}
+
+bool DockerComposeConverter::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == master && event->type() == QEvent::Resize) {
+        share_height();
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+// The fields ask for their full lines, and a window that is too short for all of them
+// still shows at least their fewest lines. The height beyond those goes first in equal
+// parts to the input and instructions fields, then to the output field, each up to its
+// full lines: as the window shrinks, the output, the tallest field, gives up its lines
+// first. Runs when the window has its new size and before its layout hears of it.
+void DockerComposeConverter::share_height()
+{
+    int spare = master->height() - master->layout()->minimumSize().height();
+    const auto grant = [&spare](QPlainTextEdit* field, int most) {
+        const int fewest = field->minimumSizeHint().height();
+        const int extra = std::clamp(most, 0, field->sizeHint().height() - fewest);
+        field->setMaximumHeight(fewest + extra);
+        // The column keeps the size it last asked of the field's section until told.
+        field->parentWidget()->updateGeometry();
+        spare -= extra;
+    };
+    grant(input_text, (spare + 1) / 2);
+    grant(instructions_text, spare);
+    grant(output_text, spare);
+    // Laying the column out now, rather than at the next turn of the event loop, places the
+    // fields at their new heights before anything is drawn.
+    master->layout()->activate();
 }
 
 // Paste replaces the whole input with the clipboard's text, untrimmed. When the clipboard
@@ -301,12 +364,13 @@ void DockerComposeConverter::convert_to_compose()
 {
     QString failure;
     try {
-        std::string command = input_text->toPlainText().toStdString();
+        const conversion::ConversionOptions options{.all_options = all_options_checkbox->isChecked()};
+        std::string command = field_text(input_text).toStdString();
         const std::string_view trimmed = conversion::trim_white_space(command);
         command.erase(static_cast<std::size_t>(trimmed.data() + trimmed.size() - command.data()));
         command.erase(0, static_cast<std::size_t>(trimmed.data() - command.data()));
 
-        const std::string compose = parse_docker_run(std::move(command));
+        const std::string compose = parse_docker_run(std::move(command), options);
         const QString compose_text = QString::fromStdString(compose);
         const QString instructions = QString::fromStdString(generate_instructions(compose));
 
@@ -327,9 +391,10 @@ void DockerComposeConverter::convert_to_compose()
     QMessageBox::critical(master, QStringLiteral("Грешка"), failure);
 }
 
-std::string DockerComposeConverter::parse_docker_run(std::string docker_run)
+std::string DockerComposeConverter::parse_docker_run(std::string docker_run,
+                                                     const conversion::ConversionOptions& options)
 {
-    return conversion::parse_docker_run(std::move(docker_run));
+    return conversion::parse_docker_run(std::move(docker_run), options);
 }
 
 std::string DockerComposeConverter::generate_project_name(std::string_view image)

@@ -2,26 +2,35 @@
 
 // The program's one window and its four actions.
 //
-// How one conversion travels: the "Конвертирай" button calls convert_to_compose(), which
-// takes the text of input_text without white space at either end, hands it to
-// parse_docker_run() (the conversion library reads the run command and writes the compose
-// text), puts that compose text into output_text, and puts generate_instructions() of the
-// same compose text into instructions_text. A ConversionError, or any other failure on the
-// way, ends in an error box titled "Грешка" and leaves both result fields as they were.
+// How one conversion travels: the "Конвертирай" button (or Ctrl+Return in the input
+// field) calls convert_to_compose(), which takes the text of input_text as the user typed
+// it, without white space at either end, hands it to parse_docker_run() (the conversion
+// library reads the run command and writes the compose text, with every option Compose can
+// express when the "Всички опции" box is checked), puts that compose text into output_text,
+// and puts generate_instructions() of the same compose text into instructions_text. A
+// ConversionError, or any other failure on the way, ends in an error box titled "Грешка"
+// and leaves both result fields as they were. The CLI hands the same text to the same
+// library, so both write the same compose text.
 //
 // The clipboard actions only move text: paste_input() replaces input_text with the
 // clipboard's text; copy_output() and copy_instructions() put the trimmed text of their
 // field on the clipboard, or warn when there is none.
 //
-// The converter is a QObject only so that the buttons can be connected to its actions;
-// it has no virtual operations of its own. The window (`master`) owns every widget.
+// The converter is a QObject so that the buttons can be connected to its actions, and so
+// that it can watch the window's resizes to share the height among the fields. The window
+// (`master`) owns every widget.
 
 #include <QObject>
 #include <string>
 #include <string_view>
 
+class QCheckBox;
 class QPlainTextEdit;
 class QWidget;
+
+namespace conversion {
+struct ConversionOptions;
+}
 
 class DockerComposeConverter : public QObject
 {
@@ -40,15 +49,20 @@ public:
     void convert_to_compose();
 
     // The conversion itself lives in the conversion library; these keep no state.
-    static std::string parse_docker_run(std::string docker_run);
+    static std::string parse_docker_run(std::string docker_run, const conversion::ConversionOptions& options);
     static std::string generate_project_name(std::string_view image);
     static std::string generate_instructions(std::string_view compose_yaml);
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void copy_field(QPlainTextEdit* field, const QString& copied_message, const QString& empty_message);
+    void share_height();
 
     QWidget* master;
     QPlainTextEdit* input_text = nullptr;
     QPlainTextEdit* output_text = nullptr;
     QPlainTextEdit* instructions_text = nullptr;
+    QCheckBox* all_options_checkbox = nullptr;
 };

@@ -4,7 +4,9 @@
 
 // A multi-line plain-text field whose requested size is given in lines and characters of
 // its own font, with the vertical scroll bar always shown and lines wrapped at word
-// boundaries. It keeps its requested height and takes whatever width its layout offers.
+// boundaries. It takes whatever width its layout offers; its height is never more than
+// requested, and it gives up lines down to `fewest_lines` when the window is too short.
+// Tab moves the focus on rather than typing a tab, so that the keyboard can leave it.
 class TextField : public QPlainTextEdit
 {
     Q_OBJECT
@@ -16,6 +18,10 @@ public:
     QSize minimumSizeHint() const override;
 
 private:
+    static constexpr int fewest_lines = 3;
+
+    QSize size_for(int shown_lines) const;
+
     int lines;
     int columns;
 };

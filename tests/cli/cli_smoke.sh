@@ -37,4 +37,8 @@ printf 'nginx' | "$cli" --instructions >"$out" 2>"$err"
 check "instructions" 0 $? no
 grep -q '^   docker-compose up -d$' "$out" || { echo "FAIL: instructions missing"; failures=$((failures + 1)); }
 
+printf 'docker run -e A=1 -p 80:80 nginx' | "$cli" --all-options >"$out" 2>"$err"
+check "all options" 0 $? no
+grep -q '^    image: nginx$' "$out" || { echo "FAIL: image line missing with --all-options"; failures=$((failures + 1)); }
+
 exit $failures

@@ -1,18 +1,24 @@
-// The converter window under the offscreen platform: the Convert action, the clipboard
-// actions on Qt's in-process clipboard, and the layout that the window's layouts produce.
+// The converter window under the offscreen platform: the Convert action and its two modes,
+// the clipboard actions on Qt's in-process clipboard, the keyboard and screen-reader
+// access, and the layout that the window's layouts produce.
 
 #include "conversion_error.h"
 #include "converter.h"
 #include "docker_compose_converter.h"
 #include "modal_box_recorder.h"
+#include "white_space.h"
 #include "window_under_test.h"
 
+#include <QAccessible>
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
+#include <QFile>
 #include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QImage>
 #include <QLabel>
+#include <QLayout>
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -21,6 +27,7 @@
 #include <QTextBlock>
 #include <QTextLayout>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -62,6 +69,34 @@ QRect in_window(const QWidget* widget, const QWidget* window)
     return {widget->mapTo(window, QPoint(0, 0)), widget->size()};
 }
 
+// The field's text as it holds it: only the block separators become line feeds, where
+// toPlainText() would also change no-break spaces and U+2028.
+QString raw_text(const QPlainTextEdit* field)
+{
+    QString text = field->document()->toRawText();
+    text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+    return text;
+}
+
+// The library's answer for a text, as the window and the CLI must give it: the compose
+// text, or nothing and the failure's description.
+struct Answer
+{
+    std::optional<QString> compose;
+    QString failure;
+};
+
+Answer library_answer(const QByteArray& text, bool all_options)
+{
+    try {
+        const std::string whole = text.toStdString();
+        const std::string trimmed(conversion::trim_white_space(whole));
+        return {QString::fromStdString(conversion::parse_docker_run(trimmed, {.all_options = all_options})), {}};
+    } catch (const conversion::ConversionError& error) {
+        return {std::nullopt, QString::fromUtf8(error.what())};
+    }
+}
+
 bool contains_colour(const QImage& image, const QRect& area, QRgb colour)
 {
     for (int y = area.top(); y <= area.bottom(); ++y) {
@@ -85,6 +120,33 @@ private:
     QPlainTextEdit* output() const { return subject->field(QStringLiteral("output_text")); }
     QPlainTextEdit* instructions() const { return subject->field(QStringLiteral("instructions_text")); }
     QClipboard* clipboard() const { return QGuiApplication::clipboard(); }
+    QCheckBox* all_options() const
+    {
+        return subject->window()->findChild<QCheckBox*>(QStringLiteral("all_options_checkbox"));
+    }
+
+    void activate_window() const
+    {
+        subject->window()->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(subject->window()));
+    }
+
+    // Resizes the window and waits until its layout has laid it out at the new size.
+    void resize_window(int width, int height) const
+    {
+        QWidget* window = subject->window();
+        window->resize(width, height);
+        QTRY_COMPARE(window->size(), QSize(width, height));
+        QTRY_COMPARE(window->layout()->geometry(), window->rect());
+    }
+
+    // Whether the field shows `lines` lines whole, without scrolling.
+    static bool shows_lines(QPlainTextEdit* field, int lines)
+    {
+        field->setPlainText(QStringLiteral("line\n").repeated(lines - 1) + QStringLiteral("line"));
+        QApplication::processEvents();
+        return field->verticalScrollBar()->maximum() == 0;
+    }
 
     void convert(const QString& command)
     {
@@ -227,6 +289,123 @@ private Q_SLOTS:
         QCOMPARE(QApplication::focusWidget(), input());
         QCOMPARE(input()->textCursor().anchor(), 11);
         QCOMPARE(input()->textCursor().position(), 15);
+    }
+
+    // ---- The two modes ----
+
+    void all_options_checkbox()
+    {
+        QCheckBox* checkbox = all_options();
+        QVERIFY(checkbox != nullptr);
+        QCOMPARE(checkbox->text(), QStringLiteral("Всички опции"));
+        QVERIFY(!checkbox->isChecked());
+        QVERIFY(checkbox->toolTip().contains(QStringLiteral("променливите на средата")));
+
+        // In the row of Paste and Convert, right of Convert.
+        QWidget* window = subject->window();
+        const QRect box = in_window(checkbox, window);
+        const QRect convert = in_window(subject->button(QStringLiteral("convert_button")), window);
+        QVERIFY(box.left() > convert.right());
+        QVERIFY(qAbs(box.center().y() - convert.center().y()) <= 1);
+        const QImage image = window->grab().toImage();
+        QCOMPARE(QColor(image.pixel(box.topRight())), QColor(0xf0, 0xf0, 0xf0));
+
+        // Checking it converts nothing; Convert reads it.
+        input()->setPlainText(worked_example);
+        QTest::mouseClick(checkbox, Qt::LeftButton);
+        QVERIFY(checkbox->isChecked());
+        QVERIFY(output()->toPlainText().isEmpty());
+        QVERIFY(instructions()->toPlainText().isEmpty());
+        QVERIFY(boxes->boxes().isEmpty());
+    }
+
+    void convert_in_both_modes_data()
+    {
+        QTest::addColumn<bool>("all_options");
+        QTest::addColumn<QString>("trigger");
+        for (const bool all : {false, true}) {
+            const char* mode = all ? "all options" : "default";
+            QTest::addRow("%s, Convert button", mode) << all << QStringLiteral("button");
+            QTest::addRow("%s, Ctrl+Return", mode) << all << QStringLiteral("Ctrl+Return");
+            QTest::addRow("%s, Ctrl+Enter on the keypad", mode) << all << QStringLiteral("Ctrl+Enter");
+        }
+    }
+
+    // The check box decides what Convert asks of the library; the keyboard converts as the
+    // button does, and types nothing into the input.
+    void convert_in_both_modes()
+    {
+        QFETCH(bool, all_options);
+        QFETCH(QString, trigger);
+        const QString command = QStringLiteral("docker run -e A=1 --name web nginx");
+        activate_window();
+        input()->setPlainText(command);
+        this->all_options()->setChecked(all_options);
+        input()->setFocus();
+
+        if (trigger == QStringLiteral("button")) {
+            subject->click(QStringLiteral("convert_button"));
+        } else if (trigger == QStringLiteral("Ctrl+Return")) {
+            QTest::keyClick(input(), Qt::Key_Return, Qt::ControlModifier);
+        } else {
+            QTest::keyClick(input(), Qt::Key_Enter, Qt::ControlModifier | Qt::KeypadModifier);
+        }
+
+        QVERIFY(boxes->boxes().isEmpty());
+        const QString compose =
+            QString::fromStdString(conversion::parse_docker_run(command.toStdString(), {.all_options = all_options}));
+        QCOMPARE(output()->toPlainText(), compose);
+        QCOMPARE(instructions()->toPlainText(), instructions_for(compose));
+        if (!all_options) {
+            QVERIFY(!compose.contains(QStringLiteral("environment")));
+        }
+        QCOMPARE(input()->toPlainText(), command);
+    }
+
+    void same_answer_as_the_library_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<bool>("all_options");
+        QFile file(QStringLiteral(SAME_ANSWER_FILE));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray data = file.readAll();
+        const QByteArray separator("\n%%\n");
+        int line = 1;
+        for (qsizetype begin = 0; begin < data.size();) {
+            qsizetype end = data.indexOf(separator, begin);
+            if (end < 0) {
+                end = data.size();
+            }
+            const QByteArray text = data.sliced(begin, end - begin);
+            QTest::addRow("same_answer.txt:%d", line) << text << false;
+            QTest::addRow("same_answer.txt:%d, all options", line) << text << true;
+            line += static_cast<int>(text.count('\n')) + 2;
+            begin = end + separator.size();
+        }
+    }
+
+    // A text pasted into the window and converted gives what the library gives for the same
+    // text trimmed, and so what the CLI gives (tests/cli runs the same table): no-break
+    // spaces and U+2028 inside quoted values stay as they were typed.
+    void same_answer_as_the_library()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(bool, all_options);
+        clipboard()->setText(QString::fromUtf8(text));
+        subject->click(QStringLiteral("paste_button"));
+        this->all_options()->setChecked(all_options);
+
+        subject->click(QStringLiteral("convert_button"));
+
+        const Answer expected = library_answer(text, all_options);
+        if (expected.compose) {
+            QVERIFY(boxes->boxes().isEmpty());
+            QCOMPARE(raw_text(output()), *expected.compose);
+        } else {
+            QCOMPARE(boxes->boxes().size(), 1);
+            QCOMPARE(boxes->boxes().constFirst().text, expected.failure);
+            QVERIFY(output()->document()->isEmpty());
+        }
     }
 
     // ---- Copy ----
@@ -385,6 +564,52 @@ private Q_SLOTS:
         QCOMPARE(input()->toPlainText(), worked_example);
     }
 
+    // ---- Keyboard and screen readers ----
+
+    void fields_are_named_by_their_labels_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("label");
+        QTest::newRow("input") << QStringLiteral("input_text") << QStringLiteral("Тук поставете Docker Run Командата:");
+        QTest::newRow("output") << QStringLiteral("output_text") << QStringLiteral("Готовият Docker Compose Файл:");
+        QTest::newRow("instructions") << QStringLiteral("instructions_text")
+                                      << QStringLiteral("Инструкции за създаване:");
+    }
+
+    // A screen reader announces each field by the label above it.
+    void fields_are_named_by_their_labels()
+    {
+        QFETCH(QString, field);
+        QFETCH(QString, label);
+        QPlainTextEdit* edit = subject->field(field);
+        const auto* shown = edit->parentWidget()->findChild<QLabel*>(QString(), Qt::FindDirectChildrenOnly);
+        QCOMPARE(shown->text(), label);
+        QCOMPARE(shown->buddy(), edit);
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(edit);
+        QVERIFY(accessible != nullptr);
+        QCOMPARE(accessible->text(QAccessible::Name), label);
+    }
+
+    // Tab leaves the input field in screen order instead of typing a tab, so the keyboard
+    // reaches the buttons and the check box.
+    void tab_reaches_the_checkbox()
+    {
+        activate_window();
+        input()->setFocus();
+        const QStringList expected = {QStringLiteral("paste_button"), QStringLiteral("convert_button"),
+                                      QStringLiteral("all_options_checkbox")};
+        for (const QString& name : expected) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QCOMPARE(QApplication::focusWidget()->objectName(), name);
+        }
+        QVERIFY(input()->document()->isEmpty());
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(all_options());
+        QCOMPARE(accessible->text(QAccessible::Name), QStringLiteral("Всички опции"));
+
+        QTest::keyClick(all_options(), Qt::Key_Space);
+        QVERIFY(all_options()->isChecked());
+    }
+
     // ---- The window and its layout ----
 
     void window_title_size_and_position()
@@ -498,6 +723,8 @@ private Q_SLOTS:
         QTest::newRow("paste button") << QStringLiteral("paste_button") << QStringLiteral("Arial") << 10 << true;
         QTest::newRow("copy instructions button")
             << QStringLiteral("copy_instructions_button") << QStringLiteral("Arial") << 10 << true;
+        QTest::newRow("all options check box")
+            << QStringLiteral("all_options_checkbox") << QStringLiteral("Arial") << 10 << false;
     }
 
     // The requested fonts, and what the font matcher made of them where Arial or Consolas
@@ -630,6 +857,88 @@ private Q_SLOTS:
         const QTextLayout* layout = edit->document()->firstBlock().layout();
         QCOMPARE(layout->lineCount(), 2);
         QCOMPARE(layout->lineAt(1).textStart(), 36);
+    }
+
+    void everything_reachable_in_a_short_window_data()
+    {
+        QTest::addColumn<int>("height");
+        QTest::newRow("700×850, as it opens") << 850;
+        QTest::newRow("700×600, a laptop's screen less the panels") << 600;
+        QTest::newRow("the shortest it can be made") << 0;
+    }
+
+    // Every control in the window, whole and apart from the others, and every field
+    // showing at least three lines; as it opens, the fields have all their lines.
+    void everything_reachable_in_a_short_window()
+    {
+        QFETCH(int, height);
+        QWidget* window = subject->window();
+        if (height == 0) {
+            height = window->minimumHeight();
+        }
+        QVERIFY(window->minimumHeight() <= 600);
+        resize_window(700, height);
+
+        QList<QWidget*> controls;
+        for (QWidget* widget : window->findChildren<QWidget*>()) {
+            if (qobject_cast<QLabel*>(widget) || qobject_cast<QPlainTextEdit*>(widget) ||
+                qobject_cast<QAbstractButton*>(widget)) {
+                controls.append(widget);
+            }
+        }
+        QCOMPARE(controls.size(), 1 + 3 + 3 + 4 + 1);
+        const QRect inside(QPoint(0, 0), window->size());
+        for (qsizetype i = 0; i < controls.size(); ++i) {
+            const QRect area = in_window(controls[i], window);
+            QVERIFY2(controls[i]->isVisible() && inside.contains(area), qPrintable(controls[i]->objectName()));
+            for (qsizetype j = i + 1; j < controls.size(); ++j) {
+                QVERIFY2(!area.intersects(in_window(controls[j], window)),
+                         qPrintable(controls[i]->objectName() + QLatin1Char('/') + controls[j]->objectName()));
+            }
+        }
+        for (QPlainTextEdit* field : {input(), output(), instructions()}) {
+            QVERIFY2(shows_lines(field, 3), qPrintable(field->objectName()));
+            if (height == 850) {
+                QCOMPARE(field->height(), field->sizeHint().height());
+            }
+        }
+    }
+
+    void output_gives_up_lines_first_data()
+    {
+        // Of the height that the fields can give up, the part given back to the input and
+        // instructions fields, and then to the output field.
+        QTest::addColumn<double>("outer");
+        QTest::addColumn<double>("inner");
+        QTest::newRow("the shortest window: every field at three lines") << 0.0 << 0.0;
+        QTest::newRow("input and instructions grow back first") << 0.5 << 0.0;
+        QTest::newRow("input and instructions at all their lines") << 1.0 << 0.0;
+        QTest::newRow("then the output grows back") << 1.0 << 0.5;
+        QTest::newRow("every field at all its lines") << 1.0 << 1.0;
+    }
+
+    void output_gives_up_lines_first()
+    {
+        QFETCH(double, outer);
+        QFETCH(double, inner);
+        const auto range = [](const QPlainTextEdit* field) {
+            return field->sizeHint().height() - field->minimumSizeHint().height();
+        };
+        const int outer_range = range(input()) + range(instructions());
+        const int height =
+            subject->window()->minimumHeight() + qRound(outer * outer_range) + qRound(inner * range(output()));
+
+        resize_window(700, height);
+
+        for (QPlainTextEdit* field : {input(), instructions(), output()}) {
+            const double part = field == output() ? inner : outer;
+            const int expected = field->minimumSizeHint().height() + qRound(part * range(field));
+            QVERIFY2(
+                qAbs(field->height() - expected) <= 1,
+                qPrintable(
+                    QStringLiteral("%1: %2, expected %3").arg(field->objectName()).arg(field->height()).arg(expected)));
+        }
+        QVERIFY(shows_lines(output(), 3));
     }
 };
 
