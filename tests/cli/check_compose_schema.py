@@ -1,5 +1,6 @@
-"""Converts realistic docker run commands with the CLI and checks each result against
-Compose's own JSON schema, loaded with a YAML 1.2 loader (ruamel.yaml)."""
+"""Converts realistic docker run commands with the CLI, in the ordinary and the full
+conversion, and checks each result against Compose's own JSON schema, loaded with a
+YAML 1.2 loader (ruamel.yaml)."""
 
 import json
 import re
@@ -21,9 +22,10 @@ def main() -> int:
 
     yaml = YAML(typ="safe", pure=True)  # YAML 1.2 unless the document says otherwise
     failures = 0
-    for command in commands:
-        title = command.splitlines()[0][:80]
-        result = subprocess.run([cli], input=command.encode(), capture_output=True, check=False)
+    runs = [(command, options) for command in commands for options in ([], ["--all-options"])]
+    for command, options in runs:
+        title = " ".join(options + [command.splitlines()[0][:80]])
+        result = subprocess.run([cli] + options, input=command.encode(), capture_output=True, check=False)
         if result.returncode != 0:
             print(f"FAIL {title!r}: exit {result.returncode}: {result.stderr.decode()}")
             failures += 1
@@ -35,7 +37,7 @@ def main() -> int:
             name = document["name"]
             if not PROJECT_NAME.match(name):
                 raise ValueError(f"project name {name!r} does not match {PROJECT_NAME.pattern}")
-            if len(document["services"]) != 1:
+            if not options and len(document["services"]) != 1:
                 raise ValueError("not exactly one service")
         except Exception as error:  # any failure is reported with the text that caused it
             print(f"FAIL {title!r}: {error}\n{text}")
@@ -43,7 +45,7 @@ def main() -> int:
             continue
         print(f"ok {title!r}")
 
-    print(f"{len(commands) - failures} passed, {failures} failed")
+    print(f"{len(runs) - failures} passed, {failures} failed")
     return 1 if failures or not commands else 0
 
 
