@@ -59,6 +59,7 @@ for input in "$work"/case-*.txt; do
     name=$(basename "$input" .txt)
     compare "$name" "$input"
     compare "$name --instructions" "$input" --instructions
+    compare "$name --all-options" "$input" --all-options
 done
 compare "--help" /dev/null --help
 compare "--version" /dev/null --version
