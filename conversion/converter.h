@@ -2,18 +2,22 @@
 
 // How one conversion travels:
 //
-//   text of the input field
+//   text of the input field (or standard input)
 //     -> trim_white_space()            (white_space.h)   both ends, the program's white-space set
 //     -> parse_docker_run()
-//          -> RunCommand               (run_command_reader.h)
-//               remove_line_continuations, then CommandLineReader splits the text into
-//               words as a shell would (quotes, escapes, comments); the words before
-//               "docker run" are dropped and the rest are read with docker's own option
-//               grammar into RunParameters (image, ports, volumes, restart, log options),
-//               whose texts are views into the command text that RunCommand keeps
+//          -> RunCommand, or RunCommands for all options   (run_command_reader.h)
+//               remove_line_continuations, then CommandLineReader (command_line_reader.h)
+//               splits the text into words as a shell would (quotes, escapes, comments,
+//               and for all options the operators that end commands); the words before
+//               "docker run" are dropped, and RunArguments (run_arguments.h) reads the
+//               rest with docker's own option table (run_options.cpp) into
+//               RunParameters and MoreParameters (run_parameters.h). Each value is kept
+//               in the form Compose must read (compose_values.h): '$' as the shell
+//               meant it, and the current directory as '.'.
 //          -> write_compose()          (compose_writer.h)
 //               fixed layout; every value goes through yaml_scalar() so that a YAML 1.2
-//               loader reads back exactly the text the command gave
+//               loader reads back exactly that text; named volumes and networks are
+//               declared at the end
 //     -> compose text                  (output field)
 //     -> generate_instructions()       (instructions.cpp) fixed Bulgarian steps around it
 //     -> setup instructions            (instructions field)

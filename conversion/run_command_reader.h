@@ -1,33 +1,11 @@
 #pragma once
 
-#include "run_parameters.h"
+#include "run_arguments.h"
 
-#include <deque>
 #include <string>
 #include <vector>
 
 namespace conversion {
-
-// The command text and every text made while reading it; the parameters' views point
-// into these, so their owner can be neither copied nor moved.
-class TextKeeper
-{
-public:
-    explicit TextKeeper(std::string text);
-    TextKeeper(const TextKeeper&) = delete;
-    TextKeeper& operator=(const TextKeeper&) = delete;
-    TextKeeper(TextKeeper&&) = delete;
-    TextKeeper& operator=(TextKeeper&&) = delete;
-    ~TextKeeper() = default;
-
-    [[nodiscard]] const std::string& text() const noexcept { return text_; }
-    // A text that outlives the reading.
-    Text keep(std::string text);
-
-private:
-    std::string text_;
-    std::deque<std::string> made_; // a deque never moves what it holds
-};
 
 // The first docker run of a text, read the way docker itself reads it, for the ordinary
 // conversion.
@@ -50,13 +28,6 @@ public:
 private:
     TextKeeper texts_;
     RunParameters parameters_;
-};
-
-// One service of a full conversion.
-struct ServiceParameters
-{
-    RunParameters run;
-    MoreParameters more;
 };
 
 // Every docker run of a text with all its options, for the full conversion. Commands end

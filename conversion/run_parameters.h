@@ -170,6 +170,13 @@ struct MoreParameters
     std::vector<std::string> not_carried; // options Compose cannot express, as written
 };
 
+// One service of a full conversion.
+struct ServiceParameters
+{
+    RunParameters run;
+    MoreParameters more;
+};
+
 // A network or volume that the text creates (docker network create, docker volume create).
 struct Created
 {
