@@ -72,7 +72,7 @@ def conversion_rows(table, medians):
     run = medians.get("conversion/one_line")
     if run:
         table.add("One-line command (README example), compose and instructions",
-                  f"{run['seconds'] * 1e6:,.1f} µs", "", "", "reported")
+                  f"{run['seconds'] * 1e6:,.2f} µs", "", "", "reported")
 
     for variant in VARIANTS:
         runs = [medians.get(f"conversion/{variant}/{size}") for size in SIZES]
@@ -81,7 +81,7 @@ def conversion_rows(table, medians):
         per_byte = [run["seconds"] / run["text_bytes"] for run in runs]
         ratio = max(per_byte) / min(per_byte)
         table.add(f"Time per byte, {variant} values, 64 MB against 1 MB",
-                  f"{per_byte[1] * 1e9:.1f} ns/B", f"{per_byte[0] * 1e9:.1f} ns/B", f"{ratio:.2f}", "≤ 2.00",
+                  f"{per_byte[1] * 1e9:.2f} ns/B", f"{per_byte[0] * 1e9:.2f} ns/B", f"{ratio:.2f}", "≤ 2.00",
                   ratio <= 2.0)
 
     for variant in VARIANTS:
