@@ -67,7 +67,7 @@ public:
     Token next(Word& word);
 
 private:
-    bool at_white_space() const;
+    [[nodiscard]] bool at_white_space() const;
     void skip_white_space();
     Token read_operator();
     Token read_word(Word& word);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 
 namespace conversion {
 
@@ -66,6 +67,41 @@ bool is_literal(const Word& value, std::size_t offset)
     return std::ranges::binary_search(value.literal_dollars, offset);
 }
 
+// A variable that Compose fills in, as it is to be written, and the length of the text
+// after the '$' that it replaces.
+struct Variable
+{
+    std::string written;
+    std::size_t length;
+};
+
+// The variable that the text after an unquoted '$' names, if Compose can fill it in.
+std::optional<Variable> variable_after_dollar(std::string_view rest)
+{
+    if (starts_with_ignoring_case(rest, "env:")) {
+        // PowerShell's $env:NAME
+        if (const std::size_t name = name_length(rest.substr(4)); name > 0) {
+            return Variable{"${" + std::string(rest.substr(4, name)) + "}", 4 + name};
+        }
+    }
+    if (const std::size_t name = name_length(rest); name > 0) {
+        return Variable{"$" + std::string(rest.substr(0, name)), name};
+    }
+    const std::size_t close = rest.find('}');
+    if (!rest.starts_with('{') || close == std::string_view::npos) {
+        return std::nullopt;
+    }
+    const std::string_view inside = rest.substr(1, close - 1);
+    if (starts_with_ignoring_case(inside, "env:") && inside.size() > 4 &&
+        name_length(inside.substr(4)) == inside.size() - 4) {
+        return Variable{"${" + std::string(inside.substr(4)) + "}", close + 1}; // ${env:NAME}
+    }
+    if (compose_reads_braced(inside)) {
+        return Variable{"$" + std::string(rest.substr(0, close + 1)), close + 1};
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 bool needs_compose_rewrite(const Word& value)
@@ -86,31 +122,14 @@ std::string compose_value(const Word& value)
             break;
         }
         i = dollar + 1;
-        const std::string_view rest = text.substr(i);
-        if (is_literal(value, dollar)) {
-            out.append("$$");
-        } else if (starts_with_ignoring_case(rest, "env:") && name_length(rest.substr(4)) > 0) {
-            const std::size_t name = name_length(rest.substr(4));
-            out.append("${").append(rest.substr(4, name)).append("}");
-            i += 4 + name;
-        } else if (const std::size_t name = name_length(rest); name > 0) {
-            out.append("$").append(rest.substr(0, name));
-            i += name;
-        } else if (const std::size_t close = rest.find('}'); rest.starts_with('{') && close != std::string_view::npos) {
-            const std::string_view inside = rest.substr(1, close - 1);
-            if (starts_with_ignoring_case(inside, "env:") && name_length(inside.substr(4)) == inside.size() - 4 &&
-                inside.size() > 4) {
-                out.append("${").append(inside.substr(4)).append("}");
-                i += close + 1;
-            } else if (compose_reads_braced(inside)) {
-                out.append("$").append(rest.substr(0, close + 1));
-                i += close + 1;
-            } else {
-                out.append("$$");
+        if (!is_literal(value, dollar)) {
+            if (const std::optional<Variable> variable = variable_after_dollar(text.substr(i))) {
+                out.append(variable->written);
+                i += variable->length;
+                continue;
             }
-        } else {
-            out.append("$$");
         }
+        out.append("$$");
     }
     return out;
 }

@@ -79,9 +79,9 @@ bool create_option_takes_value(std::string_view option)
 class CreateReader
 {
 public:
-    void read(Word word, TextKeeper& texts)
+    void read(const Word& word, TextKeeper& texts)
     {
-        std::string_view text = word.text;
+        const std::string_view text = word.text;
         if (pending_.empty() && text.size() > 1 && text.front() == '-') {
             const std::size_t equals = text.find('=');
             const std::string_view option = text.substr(0, equals);
@@ -193,9 +193,8 @@ RunCommands::RunCommands(std::string text) : texts_(joined_lines(std::move(text)
     CommandLineReader reader(texts_.text(), CommandLineReader::Syntax::Commands);
     Word word;
     for (Token token = reader.next(word); token != Token::End; token = reader.next(word)) {
-        if (token == Token::LineBreak && !(stage == Stage::InRun && !run->has_image())) {
-            end_command();
-        } else if (token == Token::CommandEnd) {
+        const bool image_awaited = stage == Stage::InRun && !run->has_image();
+        if (token == Token::CommandEnd || (token == Token::LineBreak && !image_awaited)) {
             end_command();
         } else if (token == Token::Redirection) {
             redirected = true;
