@@ -13,4 +13,9 @@ else()
     if(CONVERTER_WARNINGS_AS_ERRORS)
         target_compile_options(project_warnings INTERFACE -Werror)
     endif()
+    # GCC 12 takes the copies inside std::string's own operator+ for overlapping ones once
+    # they are inlined (GCC bug 105329): the warning is about the library, not our code.
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+        target_compile_options(project_warnings INTERFACE -Wno-restrict)
+    endif()
 endif()
