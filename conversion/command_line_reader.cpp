@@ -27,6 +27,15 @@ bool is_line_break(char c)
     return c == '\n' || c == '\r';
 }
 
+// Where the line that holds text[from] ends: at its line break, or at the end of the text.
+std::size_t line_end(std::string_view text, std::size_t from)
+{
+    while (from < text.size() && !is_line_break(text[from])) {
+        ++from;
+    }
+    return from;
+}
+
 // Characters that end a word in command syntax unless quoted or escaped.
 bool is_operator_character(char c)
 {
@@ -61,6 +70,22 @@ std::size_t continuation_mark(std::string_view line)
     return std::string_view::npos;
 }
 
+// Appends text, with U+FFFD for every byte that is not part of well-formed UTF-8.
+void append_valid_utf8(std::string& out, std::string_view text)
+{
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        const std::size_t invalid = utf8::find_invalid(text.substr(pos));
+        if (invalid == std::string_view::npos) {
+            out.append(text.substr(pos));
+            return;
+        }
+        out.append(text.substr(pos, invalid));
+        out.append(replacement_character);
+        pos += invalid + 1;
+    }
+}
+
 // README examples mark optional lines with a word such as `#optional`, which is dropped.
 bool is_backtick_comment(std::string_view word)
 {
@@ -75,21 +100,21 @@ void remove_line_continuations(std::string& text)
     joined.reserve(text.size());
     std::size_t line_start = 0;
     for (;;) {
-        const std::size_t line_end = std::min(text.find_first_of("\r\n", line_start), text.size());
-        const std::string_view line = std::string_view(text).substr(line_start, line_end - line_start);
+        const std::size_t end = line_end(text, line_start);
+        const std::string_view line = std::string_view(text).substr(line_start, end - line_start);
         std::size_t break_length = 0;
-        if (line_end < text.size()) {
-            break_length = text.compare(line_end, 2, "\r\n") == 0 ? 2 : 1;
+        if (end < text.size()) {
+            break_length = text.compare(end, 2, "\r\n") == 0 ? 2 : 1;
         }
         if (const std::size_t mark = continuation_mark(line); mark != std::string_view::npos) {
             joined.append(line.substr(0, mark));
         } else {
             joined.append(text, line_start, line.size() + break_length);
         }
-        if (line_end == text.size()) {
+        if (end == text.size()) {
             break;
         }
-        line_start = line_end + break_length;
+        line_start = end + break_length;
     }
     text = std::move(joined);
 }
@@ -117,6 +142,9 @@ CommandLineReader::CommandLineReader(std::string_view text, Syntax syntax) : tex
 
 bool CommandLineReader::at_white_space() const
 {
+    if (const auto byte = static_cast<unsigned char>(text_[pos_]); byte < 0x80U) {
+        return byte == ' ' || (byte >= 0x09 && byte <= 0x0D) || (byte >= 0x1C && byte <= 0x1F);
+    }
     const utf8::Decoded d = utf8::decode(text_, pos_);
     return d.valid && is_white_space(d.code_point);
 }
@@ -144,7 +172,7 @@ Token CommandLineReader::next(Word& word)
         const char c = text_[pos_];
         if (c == '#') {
             // A comment runs to the end of the line; the line break itself stays.
-            pos_ = std::min(text_.find_first_of("\r\n", pos_), text_.size());
+            pos_ = line_end(text_, pos_);
             continue;
         }
         if (syntax_ == Syntax::Commands && (is_line_break(c) || is_operator_character(c))) {
@@ -224,19 +252,25 @@ bool CommandLineReader::read_double_quoted(Word& word)
             break;
         }
     }
-    for (std::size_t i = pos_ + 1; i < close;) {
-        if (text_[i] == '\\' && (text_[i + 1] == '"' || text_[i + 1] == '\\' || text_[i + 1] == '$')) {
-            if (text_[i + 1] == '$') {
+    // Copies the runs between escapes whole; a run with an invalid byte goes through
+    // append_valid_utf8().
+    const std::string_view quoted = text_.substr(0, close); // the search stops at the quote
+    std::size_t run = pos_ + 1;
+    for (std::size_t i = quoted.find('\\', run); i != std::string_view::npos; i = quoted.find('\\', i)) {
+        const char escaped = text_[i + 1];
+        if (escaped == '"' || escaped == '\\' || escaped == '$') {
+            append_valid_utf8(buffer_, text_.substr(run, i - run));
+            if (escaped == '$') {
                 word.literal_dollars.push_back(buffer_.size());
             }
-            buffer_.push_back(text_[i + 1]);
+            buffer_.push_back(escaped);
+            run = i + 2;
             i += 2;
-            continue;
+        } else {
+            ++i;
         }
-        const utf8::Decoded d = utf8::decode(text_, i);
-        buffer_.append(d.valid ? text_.substr(i, d.length) : replacement_character);
-        i += d.length;
     }
+    append_valid_utf8(buffer_, text_.substr(run, close - run));
     pos_ = close + 1;
     return true;
 }
@@ -301,6 +335,13 @@ Token CommandLineReader::read_word(Word& word)
                 pos_ += 1 + d.length;
                 continue;
             }
+        }
+        if (static_cast<unsigned char>(c) < 0x80U) {
+            if (built) {
+                buffer_.push_back(c);
+            }
+            ++pos_;
+            continue;
         }
         const utf8::Decoded d = utf8::decode(text_, pos_);
         if (!d.valid) {

@@ -141,8 +141,18 @@ const RunOption* find_long_option(std::string_view name)
 
 const RunOption* find_short_option(char letter)
 {
-    const auto* found = std::ranges::find(options, letter, &RunOption::letter);
-    return letter != '\0' && found != options.end() ? found : nullptr;
+    // Every letter of every short option comes here: a table by letter, made once.
+    static const std::array<const RunOption*, 128> by_letter = [] {
+        std::array<const RunOption*, 128> table{};
+        for (const RunOption& option : options) {
+            if (option.letter != '\0') {
+                table[static_cast<unsigned char>(option.letter)] = &option;
+            }
+        }
+        return table;
+    }();
+    const auto index = static_cast<unsigned char>(letter);
+    return index < by_letter.size() ? by_letter[index] : nullptr;
 }
 
 } // namespace conversion

@@ -57,6 +57,10 @@ std::size_t find_invalid(std::string_view text) noexcept
 {
     std::size_t pos = 0;
     while (pos < text.size()) {
+        if (static_cast<unsigned char>(text[pos]) < 0x80U) {
+            ++pos; // ASCII is always valid
+            continue;
+        }
         const Decoded d = decode(text, pos);
         if (!d.valid) {
             return pos;

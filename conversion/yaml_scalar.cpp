@@ -179,12 +179,20 @@ Scan scan(std::string_view text) noexcept
     char previous = '\0';
     std::size_t pos = 0;
     while (pos < text.size()) {
-        const utf8::Decoded d = utf8::decode(text, pos);
-        if (!d.valid || needs_escape(d.code_point)) {
+        std::size_t length = 1;
+        char c = text[pos];
+        if (static_cast<unsigned char>(c) >= 0x80U) {
+            const utf8::Decoded d = utf8::decode(text, pos);
+            if (!d.valid || needs_escape(d.code_point)) {
+                found.needs_double_quotes = true;
+                return found;
+            }
+            length = d.length;
+            c = 'x'; // any character without a meaning here
+        } else if (needs_escape(static_cast<unsigned char>(c))) {
             found.needs_double_quotes = true;
             return found;
         }
-        const char c = d.length == 1 ? text[pos] : 'x'; // 'x': any character without a meaning here
         // Two apostrophes in a row would be four in a single-quoted scalar, which
         // libfyaml 0.7 misreads ('a''''b' loads as a'''); double quotes hold them raw.
         if (c == '\'' && previous == '\'') {
@@ -195,7 +203,7 @@ Scan scan(std::string_view text) noexcept
             found.indicator_inside = true;
         }
         previous = c;
-        pos += d.length;
+        pos += length;
     }
     return found;
 }
