@@ -44,6 +44,16 @@ struct DocumentDeleter
     void operator()(fy_document* document) const { fy_document_destroy(document); }
 };
 
+using Document = std::unique_ptr<fy_document, DocumentDeleter>;
+
+// The text as a YAML 1.2 document, or none when it is not one.
+Document parse(std::string_view text)
+{
+    fy_parse_cfg config{};
+    config.flags = static_cast<fy_parse_cfg_flags>(FYPCF_QUIET | FYPCF_DEFAULT_VERSION_1_2);
+    return Document(fy_document_build_from_string(&config, text.data(), text.size()));
+}
+
 class Loader
 {
 public:
@@ -141,10 +151,7 @@ bool Scalar::is_integer() const
 
 LoadResult load_compose(std::string_view text)
 {
-    fy_parse_cfg config{};
-    config.flags = static_cast<fy_parse_cfg_flags>(FYPCF_QUIET | FYPCF_DEFAULT_VERSION_1_2);
-    const std::unique_ptr<fy_document, DocumentDeleter> document(
-        fy_document_build_from_string(&config, text.data(), text.size()));
+    const Document document = parse(text);
     if (!document) {
         return {std::nullopt, "not a YAML document"};
     }
@@ -221,10 +228,7 @@ LoadResult load_compose(std::string_view text)
 
 EnvironmentsResult load_environments(std::string_view text)
 {
-    fy_parse_cfg config{};
-    config.flags = static_cast<fy_parse_cfg_flags>(FYPCF_QUIET | FYPCF_DEFAULT_VERSION_1_2);
-    const std::unique_ptr<fy_document, DocumentDeleter> document(
-        fy_document_build_from_string(&config, text.data(), text.size()));
+    const Document document = parse(text);
     if (!document) {
         return {std::nullopt, "not a YAML document"};
     }
