@@ -59,6 +59,20 @@ std::pair<std::string_view, std::optional<Word>> split_field(const Word& field)
     return {field.text.substr(0, equals), field.part(equals + 1)};
 }
 
+// A key of the command's own (--mount KEY=...) as the closing comment may show it: a
+// character other than a letter, a digit, '.', '_' or '-' could end the comment's line,
+// and becomes '?'.
+std::string plain_text(std::string_view key)
+{
+    std::string plain(key);
+    for (char& c : plain) {
+        const bool keep = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' ||
+                          c == '_' || c == '-';
+        c = keep ? c : '?';
+    }
+    return plain;
+}
+
 // Where the full conversion names an option in the service's closing comment.
 std::string option_name(const RunOption& option)
 {
@@ -349,7 +363,7 @@ void RunArguments::use_network(const Word& value)
             } else if (key == "link-local-ip") {
                 network.link_local_ips.add(kept(*field_value));
             } else {
-                note("--network " + std::string(key));
+                note("--network " + plain_text(key));
             }
         }
     }
@@ -416,7 +430,7 @@ void RunArguments::use_mount(const Word& value)
                    given.text.size() <= 6) {
             mount.tmpfs_mode = std::to_string(std::stoul(std::string(given.text), nullptr, 8));
         } else {
-            note("--mount " + std::string(key));
+            note("--mount " + plain_text(key));
         }
     }
     service_.more.mounts.push_back(std::move(mount));
@@ -441,7 +455,7 @@ void RunArguments::use_gpus(const Word& value)
                 list.add(kept(item));
             }
         } else {
-            note("--gpus " + std::string(key));
+            note("--gpus " + plain_text(key));
         }
     }
     if (gpus.capabilities.empty()) {

@@ -8,8 +8,9 @@
 //    number is allowed), and the names match Compose's patterns;
 //  - every named volume is declared, with its own name;
 //  - the instructions are the fixed opening, the compose text and the fixed closing;
-//  - the full conversion returns text or a ConversionError too; its text loads, and each
-//    service's environment reads back as the reader collected it;
+//  - the full conversion returns text or a ConversionError too; its text loads, each
+//    service's environment reads back as the reader collected it, and its only comments
+//    are the program's own;
 //  - Compose's "$$" read as "$" gives back every word of the command, as a shell split it.
 
 #include "command_line_reader.h"
@@ -131,6 +132,16 @@ void check_full_conversion(const std::string& input)
     require(!compose.empty() && compose.back() == '\n', "full output ends with a line feed");
     const auto loaded = testing_support::load_environments(compose);
     require(loaded.services.has_value(), "full output loads", loaded.error + "\n" + compose);
+    // The only comments are the program's own, one line each.
+    for (std::size_t start = 0; start < compose.size();) {
+        const std::size_t end = compose.find('\n', start);
+        const std::string_view line = std::string_view(compose).substr(start, end - start);
+        if (line.find_first_not_of(' ') != std::string_view::npos && line[line.find_first_not_of(' ')] == '#') {
+            require(line.starts_with("    # Не са пренесени, защото Compose няма такава настройка: "),
+                    "a comment line is the program's own", line);
+        }
+        start = end + 1;
+    }
 
     const conversion::RunCommands commands(input);
     require(loaded.services->size() == commands.services().size(), "one service per command", compose);

@@ -105,6 +105,9 @@ TEST(FullConversion, OptionsWithShapesOfTheirOwn)
         {"labels without a value", "docker run -l a=b -l c img", "    labels:\n      a: b\n      c: ''\n"},
         {"an unknown option is named", "docker run --frobnicate img",
          "    # Не са пренесени, защото Compose няма такава настройка: --frobnicate\n"},
+        {"a key of the command cannot end the comment's line",
+         "docker run --mount \"type=bind,x\nprivileged: true\n#=1\" img",
+         "    # Не са пренесени, защото Compose няма такава настройка: --mount x?privileged??true??\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
