@@ -108,6 +108,16 @@ void append_value(std::string& out, std::string_view indent, std::string_view na
     out.push_back('\n');
 }
 
+// "<indent>  - <item>" for each item.
+void append_items(std::string& out, std::string_view indent, const std::vector<Text>& items, ScalarType type)
+{
+    for (const Text item : items) {
+        out.append(indent).append("  - ");
+        append_yaml_scalar(out, item, type);
+        out.push_back('\n');
+    }
+}
+
 void append_list(std::string& out, std::string_view indent, std::string_view name, const std::vector<Text>& items,
                  ScalarType type = ScalarType::Text)
 {
@@ -115,11 +125,7 @@ void append_list(std::string& out, std::string_view indent, std::string_view nam
         return;
     }
     out.append(indent).append(name).append(":\n");
-    for (const Text item : items) {
-        out.append(indent).append("  - ");
-        append_yaml_scalar(out, item, type);
-        out.push_back('\n');
-    }
+    append_items(out, indent, items, type);
 }
 
 // A mapping of the command's KEY=VALUE pairs; a key without a value is written empty
@@ -142,6 +148,40 @@ void append_map(std::string& out, std::string_view indent, std::string_view name
     }
 }
 
+// A --mount as an entry of the service's volumes.
+void append_mount(std::string& out, const Mount& mount)
+{
+    append_value(out, "      - ", "type", mount.type);
+    if (!mount.source.empty()) {
+        append_value(out, "        ", "source", mount.source);
+    }
+    if (!mount.target.empty()) {
+        append_value(out, "        ", "target", mount.target);
+    }
+    if (mount.read_only) {
+        out.append("        read_only: true\n");
+    }
+    if (!mount.consistency.empty()) {
+        append_value(out, "        ", "consistency", mount.consistency);
+    }
+    if (!mount.bind_propagation.empty()) {
+        out.append("        bind:\n");
+        append_value(out, "          ", "propagation", mount.bind_propagation);
+    }
+    if (mount.volume_nocopy) {
+        out.append("        volume:\n          nocopy: true\n");
+    }
+    if (!mount.tmpfs_size.empty() || !mount.tmpfs_mode.empty()) {
+        out.append("        tmpfs:\n");
+        if (!mount.tmpfs_size.empty()) {
+            append_value(out, "          ", "size", mount.tmpfs_size, ScalarType::TextOrInteger);
+        }
+        if (!mount.tmpfs_mode.empty()) {
+            append_value(out, "          ", "mode", mount.tmpfs_mode, ScalarType::Integer);
+        }
+    }
+}
+
 // The parts of the file that the ordinary conversion writes for a service.
 void append_ordinary_keys(std::string& out, const RunParameters& run, const MoreParameters* more)
 {
@@ -153,41 +193,9 @@ void append_ordinary_keys(std::string& out, const RunParameters& run, const More
     if (more != nullptr && !more->mounts.empty()) {
         // --mount volumes follow the -v ones, in Compose's long form.
         out.append("    volumes:\n");
-        for (const Text volume : run.volumes.items()) {
-            out.append("      - ");
-            append_yaml_scalar(out, volume, ScalarType::Text);
-            out.push_back('\n');
-        }
+        append_items(out, "    ", run.volumes.items(), ScalarType::Text);
         for (const Mount& mount : more->mounts) {
-            append_value(out, "      - ", "type", mount.type);
-            if (!mount.source.empty()) {
-                append_value(out, "        ", "source", mount.source);
-            }
-            if (!mount.target.empty()) {
-                append_value(out, "        ", "target", mount.target);
-            }
-            if (mount.read_only) {
-                out.append("        read_only: true\n");
-            }
-            if (!mount.consistency.empty()) {
-                append_value(out, "        ", "consistency", mount.consistency);
-            }
-            if (!mount.bind_propagation.empty()) {
-                out.append("        bind:\n");
-                append_value(out, "          ", "propagation", mount.bind_propagation);
-            }
-            if (mount.volume_nocopy) {
-                out.append("        volume:\n          nocopy: true\n");
-            }
-            if (!mount.tmpfs_size.empty() || !mount.tmpfs_mode.empty()) {
-                out.append("        tmpfs:\n");
-                if (!mount.tmpfs_size.empty()) {
-                    append_value(out, "          ", "size", mount.tmpfs_size, ScalarType::TextOrInteger);
-                }
-                if (!mount.tmpfs_mode.empty()) {
-                    append_value(out, "          ", "mode", mount.tmpfs_mode, ScalarType::Integer);
-                }
-            }
+            append_mount(out, mount);
         }
     } else {
         append_list(out, "    ", "volumes", run.volumes.items());
@@ -281,11 +289,7 @@ void append_gpus(std::string& out, const GpuRequest& gpus)
 {
     out.append("    deploy:\n      resources:\n        reservations:\n          devices:\n");
     out.append("            - capabilities:\n");
-    for (const Text capability : gpus.capabilities.items()) {
-        out.append("                - ");
-        append_yaml_scalar(out, capability, ScalarType::Text);
-        out.push_back('\n');
-    }
+    append_items(out, "              ", gpus.capabilities.items(), ScalarType::Text);
     if (!gpus.driver.empty()) {
         append_value(out, "              ", "driver", gpus.driver);
     }

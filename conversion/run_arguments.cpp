@@ -92,6 +92,14 @@ Text TextKeeper::keep(std::string text)
     return made_.emplace_back(std::move(text));
 }
 
+Text TextKeeper::keep(const Word& value)
+{
+    if (needs_compose_rewrite(value)) {
+        return keep(compose_value(value));
+    }
+    return value.built ? keep(std::string(value.text)) : value.text;
+}
+
 void RunArguments::read(const Word& word)
 {
     if (image_found_) {
@@ -181,10 +189,7 @@ void RunArguments::read_short_options(const Word& word)
 // A text of the current word that outlives it, in the form Compose must read.
 Text RunArguments::kept(const Word& value)
 {
-    if (needs_compose_rewrite(value)) {
-        return texts_.keep(compose_value(value));
-    }
-    return value.built ? texts_.keep(std::string(value.text)) : value.text;
+    return texts_.keep(value);
 }
 
 Setting& RunArguments::setting(const RunOption& option)

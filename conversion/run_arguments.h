@@ -27,6 +27,9 @@ public:
     [[nodiscard]] const std::string& text() const noexcept { return text_; }
     // A text that outlives the reading.
     Text keep(std::string text);
+    // A value of the command that outlives the reading, in the form Compose must read:
+    // a view into the command text where that holds it as it is.
+    Text keep(const Word& value);
 
 private:
     std::string text_;

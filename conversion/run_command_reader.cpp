@@ -1,7 +1,6 @@
 #include "run_command_reader.h"
 
 #include "command_line_reader.h"
-#include "compose_values.h"
 #include "conversion_error.h"
 #include "run_options.h"
 
@@ -98,7 +97,7 @@ public:
             return;
         }
         if (created_.name.empty()) {
-            created_.name = keep(word, texts);
+            created_.name = texts.keep(word);
         }
     }
 
@@ -108,15 +107,10 @@ private:
     void take(std::string_view option, const Word& value, TextKeeper& texts)
     {
         if (option == "-d" || option == "--driver") {
-            created_.driver = keep(value, texts);
+            created_.driver = texts.keep(value);
         } else if (option == "--name") {
-            created_.name = keep(value, texts);
+            created_.name = texts.keep(value);
         }
-    }
-
-    static Text keep(const Word& word, TextKeeper& texts)
-    {
-        return needs_compose_rewrite(word) ? texts.keep(compose_value(word)) : texts.keep(std::string(word.text));
     }
 
     std::string pending_;
@@ -162,7 +156,6 @@ RunCommand::RunCommand(std::string text) : texts_(joined_lines(std::move(text)))
 
 RunCommands::RunCommands(std::string text) : texts_(joined_lines(std::move(text)))
 {
-
     // Where the reading of the current shell command stands.
     enum class Stage { Start, AfterEngine, AfterNetwork, AfterVolume, InRun, InNetworkCreate, InVolumeCreate, Passed };
     Stage stage = Stage::Start;
