@@ -4,6 +4,7 @@
 #include "conversion_error.h"
 #include "run_command_reader.h"
 #include "utf8.h"
+#include "white_space.h"
 
 #include <algorithm>
 #include <unordered_map>
@@ -137,6 +138,25 @@ std::string parse_docker_run(std::string docker_run, ConversionOptions options)
         throw ConversionError(ConversionError::Reason::NoName);
     }
     return write_compose(params, service_name, project_name);
+}
+
+Conversion convert(std::string text, ConversionOptions options)
+{
+    trim_white_space_in_place(text);
+    Conversion result;
+    if (!options.all_options) {
+        // The other docker runs of the text, which the ordinary file leaves out.
+        try {
+            const RunCommands commands(text);
+            if (const std::size_t others = commands.services().size() - 1; others > 0) {
+                result.notices.push_back("Текстът съдържа още " + std::to_string(others) +
+                                         " команди docker run. Отметнете „Всички опции“, за да ги пренесете.");
+            }
+        } catch (const ConversionError&) {
+        }
+    }
+    result.compose = parse_docker_run(std::move(text), options);
+    return result;
 }
 
 } // namespace conversion

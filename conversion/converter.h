@@ -27,6 +27,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace conversion {
 
@@ -38,6 +39,20 @@ struct ConversionOptions
     // docker run / podman run in the text.
     bool all_options = false;
 };
+
+// What one conversion gives: the compose text, and what the user should know about it.
+struct Conversion
+{
+    std::string compose;
+    // Short Bulgarian sentences for the user, each one line of UTF-8: what the file does
+    // not carry, and what must be filled in or exist before it runs. Never part of the file.
+    std::vector<std::string> notices;
+};
+
+// The whole conversion of a pasted text: white space is trimmed from both ends, then the
+// text is read and written as parse_docker_run() does, and the notices are gathered.
+// Throws ConversionError as parse_docker_run() does.
+Conversion convert(std::string text, ConversionOptions options = {});
 
 // The whole conversion of one run command into compose text. The argument is taken by
 // value so that callers with a large buffer can move it in: the reading pass edits it in

@@ -61,4 +61,12 @@ std::string_view trim_white_space(std::string_view utf8_text) noexcept
     return utf8_text.substr(begin, end - begin);
 }
 
+void trim_white_space_in_place(std::string& utf8_text)
+{
+    const std::string_view trimmed = trim_white_space(std::string_view(utf8_text));
+    const auto begin = static_cast<std::size_t>(trimmed.data() - utf8_text.data());
+    utf8_text.resize(begin + trimmed.size());
+    utf8_text.erase(0, begin);
+}
+
 } // namespace conversion

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <string>
 #include <string_view>
 
 namespace conversion {
@@ -10,5 +11,8 @@ bool is_white_space(char32_t c) noexcept;
 
 // utf8 without white space at either end. Invalid UTF-8 is never white space.
 std::string_view trim_white_space(std::string_view utf8) noexcept;
+
+// The same, in place.
+void trim_white_space_in_place(std::string& utf8);
 
 } // namespace conversion
