@@ -1,10 +1,12 @@
 #include "conversion_error.h"
 
+#include <string>
+
 namespace conversion {
 
 namespace {
 
-const char* describe(ConversionError::Reason reason)
+std::string describe(ConversionError::Reason reason, std::string_view command)
 {
     switch (reason) {
     case ConversionError::Reason::NoImage:
@@ -13,12 +15,18 @@ const char* describe(ConversionError::Reason reason)
     case ConversionError::Reason::NoName:
         return "Образът в командата няма име. Частта преди „:“ трябва да съдържа буква или цифра, "
                "например nginx:latest.";
+    case ConversionError::Reason::NoRun:
+        return "Текстът съдържа „" + std::string(command) +
+               "“, но не и docker run. Поставете команда docker run (или docker create), която описва "
+               "контейнера, например: docker run -d -p 80:80 nginx";
     }
     return "Непозната грешка при конвертирането.";
 }
 
 } // namespace
 
-ConversionError::ConversionError(Reason reason) : std::runtime_error(describe(reason)), reason_(reason) {}
+ConversionError::ConversionError(Reason reason, std::string_view command)
+    : std::runtime_error(describe(reason, command)), reason_(reason)
+{}
 
 } // namespace conversion

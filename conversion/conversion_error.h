@@ -1,6 +1,7 @@
 #pragma once
 
 #include <stdexcept>
+#include <string_view>
 
 namespace conversion {
 
@@ -12,9 +13,11 @@ public:
     enum class Reason {
         NoImage, // nothing in the command can be the image
         NoName,  // the image's name part gives no valid service or project name
+        NoRun,   // the text holds docker commands, but no docker run
     };
 
-    explicit ConversionError(Reason reason);
+    // `command` names what the text holds instead of a run, for NoRun: "docker pull".
+    explicit ConversionError(Reason reason, std::string_view command = {});
 
     [[nodiscard]] Reason reason() const noexcept { return reason_; }
 

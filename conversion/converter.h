@@ -1,29 +1,39 @@
 #pragma once
 
-// How one conversion travels:
+// How one conversion travels, in three stages, each a folder of its own:
 //
 //   text of the input field (or standard input)
-//     -> trim_white_space()            (white_space.h)   both ends, the program's white-space set
-//     -> parse_docker_run()
-//          -> RunCommand, or RunCommands for all options   (run_command_reader.h)
-//               remove_line_continuations, then CommandLineReader (command_line_reader.h)
-//               splits the text into words as a shell would (quotes, escapes, comments,
-//               and for all options the operators that end commands); the words before
-//               "docker run" are dropped, and RunArguments (run_arguments.h) reads the
-//               rest with docker's own option table (run_options.cpp) into
-//               RunParameters and MoreParameters (run_parameters.h). Each value is kept
-//               in the form Compose must read (compose_values.h): '$' as the shell
-//               meant it, and the current directory as '.'.
-//          -> write_compose()          (compose_writer.h)
-//               fixed layout; every value goes through yaml_scalar() so that a YAML 1.2
-//               loader reads back exactly that text; named volumes and networks are
-//               declared at the end
-//     -> compose text                  (output field)
-//     -> generate_instructions()       (instructions.cpp) fixed Bulgarian steps around it
-//     -> setup instructions            (instructions field)
+//     -> convert()                      (converter.cpp) trims the text, decides the mode
+//   reading/   the text as bash reads it
+//     -> remove_line_continuations()    (line_continuations.h) joins the lines
+//     -> CommandLineReader              (command_line_reader.h) words and operators:
+//                                        quotes, $(...), ${...}, $'...', braces, <placeholders>
+//   model/     what the text asks for
+//     -> CommandText                    (project_reader.h) splits the commands and sorts
+//                                        them: docker run / create, network create, volume
+//                                        create, and the rest, passed over
+//     -> ContainerBuilder               (container_builder.h) docker run's grammar; each
+//                                        option goes where its row of the option table
+//                                        (run_options.cpp) says: a plain key, the comment,
+//                                        or its handler (option_handlers.cpp). Values are
+//                                        kept in the form Compose must read (compose_values.h)
+//     -> Project                        (container.h) a Container per run, and what the
+//                                        text creates
+//   writing/   the compose file
+//     -> write_compose()                (compose_writer.h) the keys table in its fixed
+//                                        order; every value through yaml_scalar(); names
+//                                        made fit for Compose (compose_names.h)
+//     -> compose text and notices       (output field, and the notice area)
+//     -> generate_instructions()        (instructions.cpp) fixed Bulgarian steps around it
+//
+// The ordinary conversion writes the image, ports, -v volumes, restart and logging of the
+// first run; the full conversion every run with every option. Both read the text the same
+// way and use the same writer; only convert() tells them apart.
 //
 // A conversion either returns text or throws ConversionError (conversion_error.h),
 // whose description is shown to the user as it stands.
+
+#include "writing/compose_names.h"
 
 #include <string>
 #include <string_view>
@@ -50,24 +60,14 @@ struct Conversion
 };
 
 // The whole conversion of a pasted text: white space is trimmed from both ends, then the
-// text is read and written as parse_docker_run() does, and the notices are gathered.
-// Throws ConversionError as parse_docker_run() does.
+// text is read and written, and the notices are gathered. The argument is taken by value
+// so that callers with a large buffer can move it in. Text that is not valid UTF-8 is read
+// with U+FFFD for every invalid byte. Throws ConversionError when the text names no image,
+// an image without a name, or holds docker commands but no run.
 Conversion convert(std::string text, ConversionOptions options = {});
 
-// The whole conversion of one run command into compose text. The argument is taken by
-// value so that callers with a large buffer can move it in: the reading pass edits it in
-// place. Text that is not valid UTF-8 is read with U+FFFD for every invalid byte.
-// Throws ConversionError when the command names no image, or an image without a name.
+// The compose text of convert().
 std::string parse_docker_run(std::string docker_run, ConversionOptions options = {});
-
-// The Compose project name for an image reference: the part before the first ':',
-// lowercased, with every character Compose does not allow in a project name replaced by
-// '-', and leading '-' and '_' removed. May be empty; never throws.
-std::string generate_project_name(std::string_view image);
-
-// The service name for an image reference: the part before the first ':', with every
-// character outside A-Z a-z 0-9 . _ - replaced by '-'. Empty only when that part is.
-std::string generate_service_name(std::string_view image);
 
 // The setup instructions with the compose text embedded unchanged.
 std::string generate_instructions(std::string_view compose_yaml);

@@ -90,4 +90,19 @@ void append(std::string& out, char32_t code_point)
     }
 }
 
+void append_valid(std::string& out, std::string_view text)
+{
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        const std::size_t invalid = find_invalid(text.substr(pos));
+        if (invalid == std::string_view::npos) {
+            out.append(text.substr(pos));
+            return;
+        }
+        out.append(text.substr(pos, invalid));
+        append(out, replacement_character);
+        pos += invalid + 1;
+    }
+}
+
 } // namespace conversion::utf8

@@ -26,4 +26,7 @@ std::size_t find_invalid(std::string_view text) noexcept;
 
 void append(std::string& out, char32_t code_point);
 
+// Appends text, with U+FFFD for every byte that is not part of well-formed UTF-8.
+void append_valid(std::string& out, std::string_view text);
+
 } // namespace conversion::utf8

@@ -11,20 +11,26 @@
 //  - the full conversion returns text or a ConversionError too; its text loads, each
 //    service's environment reads back as the reader collected it, and its only comments
 //    are the program's own;
-//  - Compose's "$$" read as "$" gives back every word of the command, as a shell split it.
+//  - Compose's "$$" read as "$" gives back every word of the command, as a shell split it;
+//  - both conversions read the text alike: the ordinary one succeeds exactly when the full
+//    reading has a first run whose image gives names, and the full file's first service
+//    then has the same image, ports, -v volumes, restart and logging.
 
-#include "command_line_reader.h"
-#include "compose_values.h"
 #include "conversion_error.h"
 #include "converter.h"
 #include "loaded_compose.h"
-#include "run_command_reader.h"
+#include "model/compose_values.h"
+#include "model/project_reader.h"
+#include "reading/command_line_reader.h"
+#include "reading/line_continuations.h"
 #include "utf8.h"
+#include "white_space.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -95,38 +101,50 @@ std::string as_compose_reads_it(std::string_view value)
     return text;
 }
 
-// Every word, read in both syntaxes, comes back from its Compose form, except where
-// PowerShell's $env:NAME is rewritten.
+// Every word comes back from its Compose form, except where PowerShell's $env:NAME and
+// the current directory's $(pwd) are rewritten.
 void check_compose_values(std::string text)
 {
     conversion::remove_line_continuations(text);
-    for (const auto syntax :
-         {conversion::CommandLineReader::Syntax::Words, conversion::CommandLineReader::Syntax::Commands}) {
-        conversion::CommandLineReader reader(text, syntax);
-        conversion::Word word;
-        for (auto token = reader.next(word); token != conversion::Token::End; token = reader.next(word)) {
-            if (token != conversion::Token::Word) {
-                continue;
-            }
-            std::string lower(word.text);
-            for (char& c : lower) {
-                c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-            }
-            if (lower.find("env:") == std::string::npos) {
-                require(as_compose_reads_it(conversion::compose_value(word)) == word.text,
-                        "a value's Compose form reads back as the word", word.text);
-            }
+    conversion::CommandLineReader reader(text);
+    conversion::Word word;
+    for (auto token = reader.next(word); token != conversion::Token::End; token = reader.next(word)) {
+        if (token != conversion::Token::Word) {
+            continue;
+        }
+        require(conversion::utf8::find_invalid(word.text) == std::string_view::npos, "a word is valid UTF-8",
+                word.text);
+        std::string lower(word.text);
+        for (char& c : lower) {
+            c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+        }
+        const bool rewritten =
+            std::ranges::any_of(word.substitutions, [](const auto& s) { return s.current_directory; });
+        if (lower.find("env:") == std::string::npos && !rewritten) {
+            require(as_compose_reads_it(conversion::compose_value(word)) == word.text,
+                    "a value's Compose form reads back as the word", word.text);
         }
     }
 }
 
-void check_full_conversion(const std::string& input)
+bool is_own_description(std::string_view description)
+{
+    using conversion::ConversionError;
+    return description == ConversionError(ConversionError::Reason::NoImage).what() ||
+           description == ConversionError(ConversionError::Reason::NoName).what() ||
+           (description.starts_with("Текстът съдържа „") &&
+            description.find("“, но не и docker run.") != std::string_view::npos);
+}
+
+// Returns the full conversion's text, or nothing when it fails.
+std::string check_full_conversion(const std::string& input)
 {
     std::string compose;
     try {
         compose = conversion::parse_docker_run(input, {.all_options = true});
-    } catch (const conversion::ConversionError&) {
-        return;
+    } catch (const conversion::ConversionError& e) {
+        require(is_own_description(e.what()), "the full conversion's failure is one of the program's", e.what());
+        return {};
     }
     require(conversion::utf8::find_invalid(compose) == std::string::npos, "full output is valid UTF-8");
     require(!compose.empty() && compose.back() == '\n', "full output ends with a line feed");
@@ -137,16 +155,16 @@ void check_full_conversion(const std::string& input)
         const std::size_t end = compose.find('\n', start);
         const std::string_view line = std::string_view(compose).substr(start, end - start);
         if (line.find_first_not_of(' ') != std::string_view::npos && line[line.find_first_not_of(' ')] == '#') {
-            require(line.starts_with("    # Не са пренесени, защото Compose няма такава настройка: "),
-                    "a comment line is the program's own", line);
+            require(line.starts_with("    # Не са пренесени, защото "), "a comment line is the program's own", line);
         }
         start = end + 1;
     }
 
-    const conversion::RunCommands commands(input);
-    require(loaded.services->size() == commands.services().size(), "one service per command", compose);
-    for (std::size_t i = 0; i < commands.services().size(); ++i) {
-        const auto& given = commands.services()[i].more.environment.entries();
+    const conversion::CommandText text(std::string(conversion::trim_white_space(input)));
+    const auto& containers = text.project().containers;
+    require(loaded.services->size() == containers.size(), "one service per command", compose);
+    for (std::size_t i = 0; i < containers.size(); ++i) {
+        const auto& given = containers[i].environment.entries();
         const auto& read = (*loaded.services)[i];
         require(read.size() == given.size(), "variable count", compose);
         for (std::size_t j = 0; j < given.size(); ++j) {
@@ -157,6 +175,31 @@ void check_full_conversion(const std::string& input)
             }
         }
     }
+    return compose;
+}
+
+// The image, ports, -v volumes, restart and logging of two loaded files are the same.
+void require_same_ordinary_keys(const testing_support::LoadedCompose& a, const testing_support::LoadedCompose& b,
+                                std::string_view files)
+{
+    const auto same = [](const testing_support::Scalar& x, const testing_support::Scalar& y) {
+        return x.text == y.text && x.plain == y.plain;
+    };
+    const auto same_list = [&](const std::vector<testing_support::Scalar>& x,
+                               const std::vector<testing_support::Scalar>& y) {
+        return std::ranges::equal(x, y, same);
+    };
+    require(same(a.image, b.image) && same_list(a.ports, b.ports) && same_list(a.volumes, b.volumes),
+            "both modes write the same image, ports and volumes", files);
+    require(a.restart.has_value() == b.restart.has_value() && (!a.restart || same(*a.restart, *b.restart)),
+            "both modes write the same restart policy", files);
+    require(a.log_driver.has_value() == b.log_driver.has_value() &&
+                (!a.log_driver || same(*a.log_driver, *b.log_driver)),
+            "both modes write the same log driver", files);
+    require(std::ranges::equal(
+                a.log_options, b.log_options,
+                [&](const auto& x, const auto& y) { return same(x.first, y.first) && same(x.second, y.second); }),
+            "both modes write the same log options", files);
 }
 
 } // namespace
@@ -165,41 +208,55 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     const std::string input(reinterpret_cast<const char*>(data), size);
     check_compose_values(input);
-    check_full_conversion(input);
+    const std::string full = check_full_conversion(input);
+
+    // The reading both conversions share (of the trimmed text, as convert() reads it), and
+    // whether its first run gives names.
+    std::optional<conversion::CommandText> text;
+    try {
+        text.emplace(std::string(conversion::trim_white_space(input)));
+    } catch (const conversion::ConversionError&) {
+    }
+    const conversion::Container* first = text ? &text->project().containers.front() : nullptr;
+    const bool first_run_has_names = first != nullptr &&
+                                     !conversion::generate_service_name(first->image_as_typed).empty() &&
+                                     !conversion::generate_project_name(first->image_as_typed).empty();
 
     std::string compose;
     try {
         compose = conversion::parse_docker_run(input);
     } catch (const conversion::ConversionError& e) {
-        const std::string_view description = e.what();
-        require(description == conversion::ConversionError(conversion::ConversionError::Reason::NoImage).what() ||
-                    description == conversion::ConversionError(conversion::ConversionError::Reason::NoName).what(),
-                "failure carries one of the program's descriptions", description);
+        require(is_own_description(e.what()), "failure carries one of the program's descriptions", e.what());
+        require(!first_run_has_names, "the ordinary conversion fails only when the full reading has no first run");
         return 0;
     }
+    require(first_run_has_names, "the ordinary conversion succeeds only when the full reading has a first run");
 
     require(conversion::utf8::find_invalid(compose) == std::string::npos, "output is valid UTF-8");
     require(!compose.empty() && compose.back() == '\n', "output ends with a line feed");
 
-    const conversion::RunCommand command(input);
-    const conversion::RunParameters& params = command.parameters();
     const auto loaded = testing_support::load_compose(compose);
     require(loaded.compose.has_value(), "output loads as the converter's shape", loaded.error + "\n" + compose);
     const testing_support::LoadedCompose& c = *loaded.compose;
 
     require_text(c.version, "3.8", "version");
-    require_text(c.name, conversion::generate_project_name(params.image), "project name");
+    require_text(c.name, conversion::generate_project_name(first->image_as_typed), "project name");
     require(is_project_name(c.name.text), "project name matches Compose's pattern", c.name.text);
-    require_text(c.service, conversion::generate_service_name(params.image), "service name");
+    require_text(c.service, conversion::generate_service_name(first->image_as_typed), "service name");
     require(is_service_name(c.service.text), "service name matches Compose's pattern", c.service.text);
-    require_text(c.image, params.image, "image");
+    require_text(c.image, first->image, "image");
 
-    const auto& ports = params.ports.items();
+    const auto& ports = first->ports.items();
     require(c.ports.size() == ports.size(), "port count");
     for (std::size_t i = 0; i < c.ports.size(); ++i) {
         require_text_or_integer(c.ports[i], ports[i], "port");
     }
-    const auto& volumes = params.volumes.items();
+    std::vector<std::string_view> volumes;
+    for (const conversion::Mount& mount : first->mounts) {
+        if (mount.short_form) {
+            volumes.push_back(*mount.short_form);
+        }
+    }
     require(c.volumes.size() == volumes.size(), "volume count");
     std::vector<std::string_view> named;
     for (std::size_t i = 0; i < c.volumes.size(); ++i) {
@@ -214,19 +271,28 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         require_text(c.declared_volumes[i].first, named[i], "declared volume");
         require_text(c.declared_volumes[i].second, named[i], "declared volume's name");
     }
-    require(c.restart.has_value() == !params.restart.empty(), "restart present exactly when given");
+    require(c.restart.has_value() == !first->restart.empty(), "restart present exactly when given");
     if (c.restart) {
-        require_text(*c.restart, params.restart, "restart");
+        require_text(*c.restart, first->restart, "restart");
     }
-    require(c.log_driver.has_value() == !params.log_driver.empty(), "log driver present exactly when given");
+    const conversion::Logging& logging = first->logging;
+    require(c.log_driver.has_value() == !logging.driver.empty(), "log driver present exactly when given");
     if (c.log_driver) {
-        require_text(*c.log_driver, params.log_driver, "log driver");
+        require_text(*c.log_driver, logging.driver, "log driver");
     }
-    const auto& options = params.log_options.entries();
+    const auto& options = logging.options.entries();
     require(c.log_options.size() == options.size(), "log option count");
     for (std::size_t i = 0; i < options.size(); ++i) {
         require_text(c.log_options[i].first, options[i].first, "log option key");
         require_text_or_integer(c.log_options[i].second, options[i].second.value_or(""), "log option value");
+    }
+
+    // The full conversion fails where a later run's image gives no name; otherwise its first
+    // service carries what the ordinary file does.
+    if (!full.empty()) {
+        const auto first_service = testing_support::load_first_service(full);
+        require(first_service.compose.has_value(), "the full file's first service loads", first_service.error);
+        require_same_ordinary_keys(c, *first_service.compose, compose + "\n" + full);
     }
 
     check_instructions(compose);

@@ -16,7 +16,8 @@ def main() -> int:
     cli, readme = sys.argv[1], sys.argv[2]
     text = open(readme, encoding="utf-8").read()
     full_from = text.index("## Every option")
-    pattern = re.compile(r"```sh\n(.*?)```\n\n```yaml\n(.*?)```\n", re.S)
+    # A block's text never holds ```, so one example never reaches into the next block.
+    pattern = re.compile(r"```sh\n((?:(?!```).)*)```\n\n```yaml\n((?:(?!```).)*)```\n", re.S)
     checked = failed = 0
     for match in pattern.finditer(text):
         command, expected = match.group(1), match.group(2)

@@ -1,7 +1,6 @@
-#include "compose_writer.h"
 #include "conversion_error.h"
 #include "converter.h"
-#include "run_command_reader.h"
+#include "model/project_reader.h"
 
 #include <gtest/gtest.h>
 #include <sstream>
@@ -126,14 +125,18 @@ struct Reading
 void expect_reading(const Reading& r)
 {
     SCOPED_TRACE(r.name);
-    const conversion::RunCommand command(r.command);
-    const conversion::RunParameters& p = command.parameters();
+    const conversion::CommandText text(r.command);
+    const conversion::Container& p = text.project().containers.front();
     EXPECT_EQ(p.image, r.image);
     EXPECT_EQ(p.ports.items(), r.ports);
-    EXPECT_EQ(p.volumes.items(), r.volumes);
+    Strings volumes;
+    for (const conversion::Mount& mount : p.mounts) {
+        volumes.emplace_back(mount.short_form.value_or("(--mount)"));
+    }
+    EXPECT_EQ(volumes, r.volumes);
     EXPECT_EQ(p.restart, r.restart);
     Pairs log_options;
-    for (const auto& [key, value] : p.log_options.entries()) {
+    for (const auto& [key, value] : p.logging.options.entries()) {
         log_options.emplace_back(key, value.value_or("(none)"));
     }
     EXPECT_EQ(log_options, r.log_options);
@@ -291,8 +294,8 @@ TEST(RunCommandReading, EveryOptionWithAValueTakesTheNextWord)
         "storage-opt sysctl tmpfs ulimit user userns uts volume volume-driver volumes-from workdir");
     for (std::string name; names >> name;) {
         SCOPED_TRACE(name);
-        const conversion::RunCommand command("docker run --" + name + " value image");
-        EXPECT_EQ(command.parameters().image, "image");
+        const conversion::CommandText text("docker run --" + name + " value image");
+        EXPECT_EQ(text.project().containers.front().image, "image");
     }
 }
 

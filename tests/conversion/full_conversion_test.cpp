@@ -1,6 +1,6 @@
 #include "conversion_error.h"
 #include "converter.h"
-#include "run_options.h"
+#include "model/run_options.h"
 
 #include <gtest/gtest.h>
 #include <regex>
@@ -132,9 +132,10 @@ TEST(FullConversion, SeveralCommandsBecomeSeveralServices)
         {"a forgotten backslash before the image", "docker run -d\n  -p 80:80\n  nginx\necho done", {"nginx"}},
         {"a line break after the image ends the command", "docker run nginx\n-p 80:80", {"nginx"}},
         {"a redirection ends the arguments", "docker run img serve > log.txt 2>&1", {"img"}},
-        {"the same image twice: the container's name",
+        {"a service takes its container's name",
          "docker run --name first app\ndocker run --name 'se cond' app",
-         {"app", "se-cond"}},
+         {"first", "se-cond"}},
+        {"the same name twice: a number", "docker run --name app nginx\ndocker run app", {"app", "app-2"}},
         {"the same image twice without a name: a number",
          "docker run app\ndocker run app\ndocker run app",
          {"app", "app-2", "app-3"}},
@@ -172,25 +173,49 @@ TEST(FullConversion, ContainerNamesOfTheFileBecomeServices)
     const std::string compose = convert_all("docker run --name db postgres\n"
                                             "docker run --link db --link cache:c --volumes-from db:ro "
                                             "--volumes-from other --network container:db app");
-    for (const char* fragment : {"    network_mode: service:postgres\n", "    links:\n      - postgres:db\n",
-                                 "    external_links:\n      - cache:c\n",
-                                 "    volumes_from:\n      - postgres:ro\n      - container:other\n"}) {
+    for (const char* fragment :
+         {"    network_mode: service:db\n", "    links:\n      - db:db\n", "    external_links:\n      - cache:c\n",
+          "    volumes_from:\n      - db:ro\n      - container:other\n"}) {
         EXPECT_NE(compose.find(fragment), std::string::npos) << fragment << "\n" << compose;
     }
 }
 
+// Both conversions fail alike, and a text of docker commands without a run says which
+// command it found.
 TEST(FullConversion, FailsLikeTheOrdinaryConversion)
 {
-    for (const char* text : {"", "docker run -d", "docker pull nginx", "docker network create x"}) {
-        SCOPED_TRACE(text);
-        try {
-            convert_all(text);
-            ADD_FAILURE() << "converted";
-        } catch (const ConversionError& e) {
-            EXPECT_EQ(e.reason(), ConversionError::Reason::NoImage);
+    struct Failure
+    {
+        const char* text;
+        ConversionError::Reason reason;
+        const char* named = "";
+    };
+    const Failure failures[] = {
+        {"", ConversionError::Reason::NoImage},
+        {"docker run -d", ConversionError::Reason::NoImage},
+        {"docker pull nginx && docker run -d", ConversionError::Reason::NoImage},
+        {"docker pull nginx", ConversionError::Reason::NoRun, "„docker pull“"},
+        {"docker network create x", ConversionError::Reason::NoRun, "„docker network create“"},
+        {"docker ps; docker build .", ConversionError::Reason::NoRun, "„docker ps“"},
+        {"docker-compose up -d", ConversionError::Reason::NoRun, "„docker-compose up“"},
+        {"sudo docker compose up", ConversionError::Reason::NoRun, "„docker compose“"},
+        {"/usr/bin/podman", ConversionError::Reason::NoRun, "„podman“"},
+        {"docker run nginx\ndocker run :x", ConversionError::Reason::NoName},
+    };
+    for (const Failure& failure : failures) {
+        for (const bool all_options : {false, true}) {
+            SCOPED_TRACE(std::string(failure.text) + (all_options ? " (all options)" : ""));
+            try {
+                conversion::parse_docker_run(failure.text, {.all_options = all_options});
+                if (all_options || failure.reason != ConversionError::Reason::NoName) {
+                    ADD_FAILURE() << "converted";
+                }
+            } catch (const ConversionError& e) {
+                EXPECT_EQ(e.reason(), failure.reason);
+                EXPECT_NE(std::string_view(e.what()).find(failure.named), std::string_view::npos) << e.what();
+            }
         }
     }
-    EXPECT_THROW(convert_all("docker run nginx\ndocker run :x"), ConversionError);
 }
 
 // Unchecked, the text is read as it always was: the first docker run, its four options.

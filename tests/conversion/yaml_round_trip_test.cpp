@@ -1,6 +1,6 @@
-#include "compose_writer.h"
 #include "converter.h"
 #include "loaded_compose.h"
+#include "writing/compose_writer.h"
 
 #include <gtest/gtest.h>
 #include <random>
@@ -12,6 +12,19 @@ namespace {
 using testing_support::load_compose;
 using testing_support::LoadedCompose;
 using testing_support::Scalar;
+
+// The file of one service, as the ordinary conversion writes it.
+std::string write_one(const conversion::Container& container, const std::string& service, const std::string& project)
+{
+    return conversion::write_compose({project, {{service, &container}}, {}, {}});
+}
+
+void add_volume(conversion::Container& container, std::string_view volume)
+{
+    conversion::Mount mount;
+    mount.short_form = volume;
+    container.mounts.push_back(mount);
+}
 
 // Values that break YAML when written raw, or that a loader would read as something
 // other than the text: each must come back as exactly the text that went in.
@@ -119,16 +132,16 @@ TEST(YamlRoundTrip, HostileValuesReadBackAsTheirText)
 {
     for (const std::string& value : hostile_values()) {
         SCOPED_TRACE(testing::PrintToString(value.substr(0, 40)));
-        conversion::RunParameters params;
+        conversion::Container params;
         params.image = value;
         params.ports.add(value);
         params.ports.add("80:80");
-        params.volumes.add(value);
+        add_volume(params, value);
         params.restart = value;
-        params.log_options.set(value, value);
-        params.log_options.set("max-file", "3");
+        params.logging.options.set(value, value);
+        params.logging.options.set("max-file", "3");
 
-        const std::string text = conversion::write_compose(params, "svc", "proj");
+        const std::string text = write_one(params, "svc", "proj");
         const auto loaded = load_compose(text);
         ASSERT_TRUE(loaded.compose) << loaded.error << "\n" << text;
         const LoadedCompose& c = *loaded.compose;
@@ -156,11 +169,11 @@ TEST(YamlRoundTrip, HostileValuesReadBackAsTheirText)
 void expect_round_trip(const std::string& value)
 {
     SCOPED_TRACE(testing::PrintToString(value));
-    conversion::RunParameters params;
+    conversion::Container params;
     params.image = "nginx";
     params.ports.add(value);
-    params.volumes.add(value);
-    const std::string text = conversion::write_compose(params, "svc", "proj");
+    add_volume(params, value);
+    const std::string text = write_one(params, "svc", "proj");
     const auto loaded = load_compose(text);
     ASSERT_TRUE(loaded.compose) << loaded.error << "\n" << text;
     expect_text_or_integer(loaded.compose->ports.at(0), value);
@@ -202,9 +215,9 @@ TEST(YamlRoundTrip, NamesThatLookLikeOtherTypesStayText)
 {
     for (const char* image : {"3", "1e3", "true", "null", ".inf", "0x10", "2024-01-02", "-"}) {
         SCOPED_TRACE(image);
-        conversion::RunParameters params;
+        conversion::Container params;
         params.image = image;
-        const auto loaded = load_compose(conversion::write_compose(params, image, image));
+        const auto loaded = load_compose(write_one(params, image, image));
         ASSERT_TRUE(loaded.compose) << loaded.error;
         expect_text(loaded.compose->service, image);
         expect_text(loaded.compose->name, image);
@@ -240,13 +253,14 @@ TEST(YamlRoundTrip, InjectedStructureStaysInsideOneValue)
 namespace {
 
 // Every character the program counts as white space separates words, wherever it stands.
+// Line feeds and carriage returns separate words too, but end the command as well.
 TEST(HostileInput, EveryWhiteSpaceCharacterSeparatesWords)
 {
-    const char* white_space[] = {"\t",           "\n",           "\v",           "\f",           "\r",
-                                 "\x1C",         "\x1D",         "\x1E",         "\x1F",         " ",
-                                 "\xC2\x85",     "\xC2\xA0",     "\xE1\x9A\x80", "\xE2\x80\x80", "\xE2\x80\x85",
-                                 "\xE2\x80\x8A", "\xE2\x80\xA8", "\xE2\x80\xA9", "\xE2\x80\xAF", "\xE2\x81\x9F",
-                                 "\xE3\x80\x80"};
+    const char* white_space[] = {"\t",           "\v",           "\f",           "\x1C",
+                                 "\x1D",         "\x1E",         "\x1F",         " ",
+                                 "\xC2\x85",     "\xC2\xA0",     "\xE1\x9A\x80", "\xE2\x80\x80",
+                                 "\xE2\x80\x85", "\xE2\x80\x8A", "\xE2\x80\xA8", "\xE2\x80\xA9",
+                                 "\xE2\x80\xAF", "\xE2\x81\x9F", "\xE3\x80\x80"};
     for (const std::string ws : white_space) {
         SCOPED_TRACE(testing::PrintToString(ws));
         const std::string command = "docker" + ws + "run" + ws + "-p" + ws + "1:1" + ws + "img" + ws;

@@ -1,4 +1,4 @@
-#include "yaml_scalar.h"
+#include "writing/yaml_scalar.h"
 
 #include <gtest/gtest.h>
 #include <string>

@@ -130,6 +130,60 @@ public:
     }
 };
 
+// The image, ports, volumes, restart and logging of a service. `only_these` refuses any
+// other key, as the ordinary file has none; otherwise other keys, and the long-form
+// volumes of --mount, are passed over.
+void read_ordinary_keys(Loader& loader, fy_node* service_node, LoadedCompose& compose, bool only_these)
+{
+    fy_node* service = loader.mapping(service_node, "the service");
+    if (service == nullptr) {
+        return;
+    }
+    bool has_image = false;
+    auto pairs = only_these ? loader.pairs(service, "the service", {"image", "ports", "volumes", "restart", "logging"})
+                            : loader.pairs(service, "the service", {});
+    for (auto& [key, node] : pairs) {
+        if (key.text == "image") {
+            compose.image = loader.scalar(node, "image").value_or(Scalar{});
+            has_image = true;
+        } else if (key.text == "ports") {
+            compose.ports = loader.sequence(node, "ports");
+        } else if (key.text == "volumes") {
+            if (fy_node_get_type(node) != FYNT_SEQUENCE) {
+                loader.fail("volumes is not a sequence");
+                continue;
+            }
+            void* iterator = nullptr;
+            while (fy_node* item = fy_node_sequence_iterate(node, &iterator)) {
+                if (only_these || fy_node_get_type(item) == FYNT_SCALAR) {
+                    if (std::optional<Scalar> volume = loader.scalar(item, "volumes")) {
+                        compose.volumes.push_back(std::move(*volume));
+                    }
+                }
+            }
+        } else if (key.text == "restart") {
+            compose.restart = loader.scalar(node, "restart");
+        } else if (key.text != "logging") {
+            continue;
+        } else if (fy_node* logging = loader.mapping(node, "logging")) {
+            for (auto& [logging_key, options_node] : loader.pairs(logging, "logging", {"driver", "options"})) {
+                if (logging_key.text == "driver") {
+                    compose.log_driver = loader.scalar(options_node, "driver");
+                } else if (fy_node* options = loader.mapping(options_node, "options")) {
+                    for (auto& [option, value] : loader.pairs(options, "options", {})) {
+                        if (std::optional<Scalar> v = loader.scalar(value, "a log option")) {
+                            compose.log_options.emplace_back(option, std::move(*v));
+                        }
+                    }
+                }
+            }
+        }
+    }
+    if (!has_image) {
+        loader.fail("the service has no image");
+    }
+}
+
 } // namespace
 
 bool Scalar::is_string() const
@@ -187,39 +241,32 @@ LoadResult load_compose(std::string_view text)
 
     auto service_pairs = loader.pairs(services, "services", {});
     compose.service = service_pairs.at(0).first;
-    fy_node* service = loader.mapping(service_pairs.at(0).second, "the service");
-    if (service == nullptr) {
+    read_ordinary_keys(loader, service_pairs.at(0).second, compose, true);
+    if (!loader.error.empty()) {
         return {std::nullopt, loader.error};
     }
-    bool has_image = false;
-    for (auto& [key, node] :
-         loader.pairs(service, "the service", {"image", "ports", "volumes", "restart", "logging"})) {
-        if (key.text == "image") {
-            compose.image = loader.scalar(node, "image").value_or(Scalar{});
-            has_image = true;
-        } else if (key.text == "ports") {
-            compose.ports = loader.sequence(node, "ports");
-        } else if (key.text == "volumes") {
-            compose.volumes = loader.sequence(node, "volumes");
-        } else if (key.text == "restart") {
-            compose.restart = loader.scalar(node, "restart");
-        } else if (fy_node* logging = loader.mapping(node, "logging")) {
-            for (auto& [logging_key, options_node] : loader.pairs(logging, "logging", {"driver", "options"})) {
-                if (logging_key.text == "driver") {
-                    compose.log_driver = loader.scalar(options_node, "driver");
-                } else if (fy_node* options = loader.mapping(options_node, "options")) {
-                    for (auto& [option, value] : loader.pairs(options, "options", {})) {
-                        if (std::optional<Scalar> v = loader.scalar(value, "a log option")) {
-                            compose.log_options.emplace_back(option, std::move(*v));
-                        }
-                    }
-                }
-            }
-        }
+    return {std::move(compose), {}};
+}
+
+LoadResult load_first_service(std::string_view text)
+{
+    const Document document = parse(text);
+    if (!document) {
+        return {std::nullopt, "not a YAML document"};
     }
-    if (!has_image) {
-        loader.fail("the service has no image");
+    Loader loader;
+    LoadedCompose compose;
+    fy_node* root = loader.mapping(fy_document_root(document.get()), "the document");
+    fy_node* services = root == nullptr
+                            ? nullptr
+                            : loader.mapping(fy_node_mapping_lookup_by_string(root, "services", FY_NT), "services");
+    if (services == nullptr || fy_node_mapping_item_count(services) == 0) {
+        loader.fail("there is no service");
+        return {std::nullopt, loader.error};
     }
+    auto service_pairs = loader.pairs(services, "services", {});
+    compose.service = service_pairs.at(0).first;
+    read_ordinary_keys(loader, service_pairs.at(0).second, compose, false);
     if (!loader.error.empty()) {
         return {std::nullopt, loader.error};
     }

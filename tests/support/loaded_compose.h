@@ -44,6 +44,10 @@ struct LoadResult
 };
 LoadResult load_compose(std::string_view text);
 
+// The image, ports, short-form volumes, restart and logging of the first service of any
+// compose file, such as the full conversion's; its other keys are passed over.
+LoadResult load_first_service(std::string_view text);
+
 // Each service's environment in a file of the full conversion, loaded with libfyaml: the
 // variables with their values, or none for one passed on from the environment.
 using Environment = std::vector<std::pair<std::string, std::optional<std::string>>>;

@@ -1,4 +1,4 @@
-#include "yaml_scalar.h"
+#include "writing/yaml_scalar.h"
 
 #include "utf8.h"
 

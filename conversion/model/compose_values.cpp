@@ -1,4 +1,6 @@
-#include "compose_values.h"
+#include "model/compose_values.h"
+
+#include "ascii.h"
 
 #include <algorithm>
 #include <array>
@@ -8,45 +10,18 @@ namespace conversion {
 
 namespace {
 
-bool is_ascii_letter(char c)
-{
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
-
-bool is_ascii_digit(char c)
-{
-    return c >= '0' && c <= '9';
-}
-
 bool is_name_character(char c)
 {
-    return is_ascii_letter(c) || is_ascii_digit(c) || c == '_';
+    return ascii::is_alnum(c) || c == '_';
 }
 
 // The length of the variable name at the start of text, or 0.
 std::size_t name_length(std::string_view text)
 {
-    if (text.empty() || !(is_ascii_letter(text.front()) || text.front() == '_')) {
+    if (text.empty() || !(ascii::is_letter(text.front()) || text.front() == '_')) {
         return 0;
     }
     return static_cast<std::size_t>(std::ranges::find_if_not(text, is_name_character) - text.begin());
-}
-
-bool starts_with_ignoring_case(std::string_view text, std::string_view lower_prefix)
-{
-    if (text.size() < lower_prefix.size()) {
-        return false;
-    }
-    for (std::size_t i = 0; i < lower_prefix.size(); ++i) {
-        char c = text[i];
-        if (c >= 'A' && c <= 'Z') {
-            c = static_cast<char>(c - 'A' + 'a');
-        }
-        if (c != lower_prefix[i]) {
-            return false;
-        }
-    }
-    return true;
 }
 
 // Whether the inside of ${...} is a form Compose fills in: a name, alone or followed by
@@ -78,7 +53,7 @@ struct Variable
 // The variable that the text after an unquoted '$' names, if Compose can fill it in.
 std::optional<Variable> variable_after_dollar(std::string_view rest)
 {
-    if (starts_with_ignoring_case(rest, "env:")) {
+    if (ascii::starts_with_ignoring_case(rest, "env:")) {
         // PowerShell's $env:NAME
         if (const std::size_t name = name_length(rest.substr(4)); name > 0) {
             return Variable{"${" + std::string(rest.substr(4, name)) + "}", 4 + name};
@@ -92,7 +67,7 @@ std::optional<Variable> variable_after_dollar(std::string_view rest)
         return std::nullopt;
     }
     const std::string_view inside = rest.substr(1, close - 1);
-    if (starts_with_ignoring_case(inside, "env:") && inside.size() > 4 &&
+    if (ascii::starts_with_ignoring_case(inside, "env:") && inside.size() > 4 &&
         name_length(inside.substr(4)) == inside.size() - 4) {
         return Variable{"${" + std::string(inside.substr(4)) + "}", close + 1}; // ${env:NAME}
     }
@@ -106,7 +81,7 @@ std::optional<Variable> variable_after_dollar(std::string_view rest)
 
 bool needs_compose_rewrite(const Word& value)
 {
-    return value.text.find('$') != std::string_view::npos;
+    return value.text.find('$') != std::string_view::npos || !value.substitutions.empty();
 }
 
 std::string compose_value(const Word& value)
@@ -114,15 +89,30 @@ std::string compose_value(const Word& value)
     const std::string_view text = value.text;
     std::string out;
     out.reserve(text.size() + 8);
+    auto substitution = value.substitutions.begin();
     std::size_t i = 0;
     while (i < text.size()) {
-        const std::size_t dollar = text.find('$', i);
-        out.append(text.substr(i, dollar - i));
-        if (dollar == std::string_view::npos) {
-            break;
+        if (substitution != value.substitutions.end() && substitution->offset == i) {
+            const std::string_view written = text.substr(i, substitution->length);
+            if (substitution->current_directory) {
+                out.append("${PWD}");
+            } else {
+                // As text: Compose cannot run it. Its '$' signs are Compose's to escape.
+                for (const char c : written) {
+                    out.append(c == '$' ? "$$" : std::string_view(&c, 1));
+                }
+            }
+            i += written.size();
+            ++substitution;
+            continue;
         }
-        i = dollar + 1;
-        if (!is_literal(value, dollar)) {
+        const char c = text[i];
+        ++i;
+        if (c != '$') {
+            out.push_back(c);
+            continue;
+        }
+        if (!is_literal(value, i - 1)) {
             if (const std::optional<Variable> variable = variable_after_dollar(text.substr(i))) {
                 out.append(variable->written);
                 i += variable->length;
@@ -134,38 +124,38 @@ std::string compose_value(const Word& value)
     return out;
 }
 
-Word with_current_directory_as_dot(const Word& volume, std::string& storage)
+Word with_current_directory_as_dot(const Word& source, WordBuilder& builder)
 {
-    const std::string_view text = volume.text;
-    constexpr std::array<std::string_view, 6> shell_forms = {"$(pwd)", "`pwd`", "$PWD", "${PWD}", "$pwd", "${pwd}"};
+    const std::string_view text = source.text;
     std::size_t length = 0;
-    for (const std::string_view form : shell_forms) {
-        if (text.starts_with(form) && (form.front() != '$' || !is_literal(volume, 0))) {
-            length = form.size();
+    if (!source.substitutions.empty() && source.substitutions.front().offset == 0) {
+        if (source.substitutions.front().current_directory) {
+            length = source.substitutions.front().length; // $(pwd), `pwd`
+        }
+    } else if (!is_literal(source, 0)) {
+        for (const std::string_view form : {"$PWD", "${PWD}", "$pwd", "${pwd}"}) {
+            if (text.starts_with(form)) {
+                length = form.size();
+            }
         }
     }
-    if (starts_with_ignoring_case(text, "%cd%")) {
+    if (ascii::starts_with_ignoring_case(text, "%cd%")) {
         length = 4;
     }
     const bool ends_there =
         length == text.size() || (length > 0 && std::string_view("/\\:").find(text[length]) != std::string_view::npos);
     if (length == 0 || !ends_there) {
-        return volume;
+        return source;
     }
-    storage = "." + std::string(text.substr(length));
-    Word result = volume.part(length);
-    result.text = storage;
-    result.built = true;
-    for (std::size_t& offset : result.literal_dollars) {
-        ++offset;
-    }
-    return result;
+    builder.append_text(".");
+    builder.append(source.part(length));
+    return builder.word();
 }
 
 std::string_view volume_source(std::string_view volume)
 {
     std::size_t from = 0;
-    if (volume.size() >= 3 && is_ascii_letter(volume[0]) && volume[1] == ':' &&
+    if (volume.size() >= 3 && ascii::is_letter(volume[0]) && volume[1] == ':' &&
         (volume[2] == '\\' || volume[2] == '/')) {
         from = 2; // a Windows drive letter
     }
@@ -175,7 +165,7 @@ std::string_view volume_source(std::string_view volume)
 
 bool is_volume_name(std::string_view source)
 {
-    if (source.empty() || !(is_ascii_letter(source.front()) || is_ascii_digit(source.front()))) {
+    if (source.empty() || !ascii::is_alnum(source.front())) {
         return false; // a path (/, ., ~, \\), a variable, or nothing
     }
     if (source.size() >= 2 && source[1] == ':') {

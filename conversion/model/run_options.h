@@ -1,13 +1,16 @@
 #pragma once
 
-#include "yaml_scalar.h"
+#include "writing/yaml_scalar.h"
 
 #include <span>
 #include <string_view>
 
 namespace conversion {
 
-// How the full conversion carries an option of docker run into the compose file.
+class ContainerBuilder;
+struct Word;
+
+// How an option of docker run reaches the compose file.
 enum class Carry : unsigned char {
     NotNeeded,  // docker compose does it anyway (-d, --rm)
     NotCarried, // Compose has no key for it: the service's closing comment names it
@@ -15,24 +18,31 @@ enum class Carry : unsigned char {
     Flag,       // `key: true`, unless the option is given the value false
     List,       // one entry under `key` per value, each once
     Map,        // KEY=VALUE entries under `key`; a later value for a KEY replaces the earlier
-    Own,        // the option's own code reads it (see run_command_reader.cpp)
+    Own,        // `handle` reads it into the container
 };
 
-// One option of docker run: its names, whether it takes a value, and where it goes.
+// The code of an option with a shape of its own. `value` is the option's value, or for a
+// flag the value joined to it (--no-healthcheck=false), or nullptr.
+using OptionHandler = void (*)(ContainerBuilder& builder, const Word* value);
+
+// One option of docker run (or of podman run): its names, whether it takes a value, and
+// how it reaches the file.
 struct RunOption
 {
     std::string_view name; // the long name, without "--"
     char letter;           // the short name, or '\0'
     bool takes_value;
     Carry carry;
-    std::string_view key; // the Compose key for Text, Flag, List and Map
+    std::string_view key = {}; // the Compose key for Text, Flag, List and Map
     ScalarType type = ScalarType::Text;
+    OptionHandler handle = nullptr; // for Own
+    bool ordinary = false;          // the ordinary file carries it too
 };
 
-// Every option docker run knows, sorted by long name.
+// Every option docker run knows, and podman's own, sorted by long name.
 std::span<const RunOption> run_options();
 
-// The option with this long name (without "--"), or nullptr for one docker does not know.
+// The option with this long name (without "--"), or nullptr for one neither knows.
 const RunOption* find_long_option(std::string_view name);
 
 // The option with this short letter, or nullptr.

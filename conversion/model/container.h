@@ -1,0 +1,269 @@
+#pragma once
+
+// The model of what a text asks for: a container for each docker run (or docker create),
+// and the networks and volumes the text creates. It holds every option the commands gave,
+// in types named after what they hold; which of it goes into the file is the writer's
+// and the conversion's business (converter.cpp).
+
+#include "model/run_options.h"
+#include "writing/yaml_scalar.h"
+
+#include <cstddef>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+namespace conversion {
+
+// Values are views: the reader that made them owns the texts (see TextKeeper). Each is
+// already in the form Compose must read (see compose_value()).
+using Text = std::string_view;
+
+// A list that keeps each text once, in the place where it came first: Compose refuses a
+// port, volume or device given twice.
+class UniqueList
+{
+public:
+    void add(Text text)
+    {
+        if (seen_.insert(text).second) {
+            items_.push_back(text);
+        }
+    }
+    [[nodiscard]] bool empty() const noexcept { return items_.empty(); }
+    [[nodiscard]] const std::vector<Text>& items() const noexcept { return items_; }
+
+private:
+    std::vector<Text> items_;
+    std::unordered_set<Text> seen_;
+};
+
+// Key-value pairs in the order each key came first. A key given again keeps its first
+// place and takes the later value, as docker keeps the last value of a repeated key.
+// A key may come without a value (-e NAME passes NAME on from the environment).
+class OrderedMap
+{
+public:
+    using Entry = std::pair<Text, std::optional<Text>>;
+
+    void set(Text key, std::optional<Text> value)
+    {
+        const auto [place, added] = index_.try_emplace(key, entries_.size());
+        if (added) {
+            entries_.emplace_back(key, value);
+        } else {
+            entries_[place->second].second = value;
+        }
+    }
+    [[nodiscard]] bool empty() const noexcept { return entries_.empty(); }
+    [[nodiscard]] const std::vector<Entry>& entries() const noexcept { return entries_; }
+
+private:
+    std::vector<Entry> entries_;
+    std::unordered_map<Text, std::size_t> index_;
+};
+
+// A Compose key that takes an option's values as they are (the plain rows of the option
+// table): the last text, a flag, a list, or KEY=VALUE pairs.
+struct Setting
+{
+    Carry carry = Carry::Text; // Text, Flag, List or Map
+    ScalarType type = ScalarType::Text;
+    Text text;
+    bool flag = false;
+    UniqueList list;
+    OrderedMap map;
+};
+
+// Something mounted into the container, whatever option said so.
+struct Mount
+{
+    // -v / --volume: written in the short form, exactly as given (in its Compose form).
+    // Otherwise a --mount, written in Compose's long form from the fields below.
+    std::optional<Text> short_form;
+
+    Text type = "volume";
+    Text source;
+    Text target;
+    bool read_only = false;
+    Text consistency;
+    Text bind_propagation;
+    bool volume_nocopy = false;
+    Text tmpfs_size;
+    std::string tmpfs_mode; // decimal; docker reads the option in octal
+    // For a named volume, what its declaration says: --mount's volume-driver and volume-opt.
+    Text volume_driver;
+    OrderedMap volume_options;
+    OrderedMap volume_labels;
+};
+
+// podman's --secret: a secret of podman's store, mounted into the container.
+struct SecretUse
+{
+    Text source;
+    Text target;
+    Text uid;
+    Text gid;
+    Text mode;
+};
+
+struct Ulimit
+{
+    Text name;
+    Text soft;
+    Text hard; // empty when one value is both limits
+};
+
+// A network the container joins, with its aliases and addresses on it.
+struct NetworkAttachment
+{
+    Text name;
+    UniqueList aliases;
+    Text ipv4_address;
+    Text ipv6_address;
+    UniqueList link_local_ips;
+};
+
+struct Logging
+{
+    Text driver;
+    OrderedMap options;
+};
+
+// --gpus, as a device reservation.
+struct GpuRequest
+{
+    Text count; // "all" or a number; empty when device IDs are given
+    UniqueList device_ids;
+    Text driver;
+    UniqueList capabilities;
+};
+
+struct Healthcheck
+{
+    std::optional<Text> command; // --health-cmd, run by the shell
+    Text interval;
+    Text timeout;
+    Text retries;
+    Text start_period;
+    Text start_interval;
+    bool disable = false; // --no-healthcheck
+
+    [[nodiscard]] bool empty() const noexcept
+    {
+        return !disable && !command && interval.empty() && timeout.empty() && retries.empty() && start_period.empty() &&
+               start_interval.empty();
+    }
+};
+
+// A device's rate or weight for the block I/O options: PATH:VALUE.
+struct DeviceLimit
+{
+    Text path;
+    Text value;
+};
+
+struct BlockIo
+{
+    Text weight;
+    std::vector<DeviceLimit> weight_device;
+    std::vector<DeviceLimit> device_read_bps;
+    std::vector<DeviceLimit> device_read_iops;
+    std::vector<DeviceLimit> device_write_bps;
+    std::vector<DeviceLimit> device_write_iops;
+
+    [[nodiscard]] bool empty() const noexcept
+    {
+        return weight.empty() && weight_device.empty() && device_read_bps.empty() && device_read_iops.empty() &&
+               device_write_bps.empty() && device_write_iops.empty();
+    }
+};
+
+// An option of the command as the user wrote it, and how often.
+struct OptionUse
+{
+    const RunOption* option; // nullptr for one docker does not know
+    std::string written;     // as first written: "-e", "--network", "--frobnicate"
+    int count = 0;
+};
+
+// A value of the command that the shell computes, such as $(id -u), with the option that
+// holds it; the file cannot compute it, so it leaves the option out.
+struct ComputedValue
+{
+    const RunOption* option; // nullptr for the image or the command after it
+    std::string written;     // "--user $(id -u):$(id -g)"
+};
+
+// One docker run: the container it describes.
+struct Container
+{
+    Text image;
+    Text image_as_typed;       // the word the user typed, from which names are made
+    std::vector<Text> command; // the words after the image
+    std::optional<Text> entrypoint;
+    Text name;          // --name
+    Text name_as_typed; // the word the user typed, from which the service's name is made
+    UniqueList ports;
+    std::vector<Mount> mounts;
+    Text restart;
+    Logging logging;
+    OrderedMap environment;
+    Text network_mode;
+    std::vector<NetworkAttachment> networks;
+    std::vector<Ulimit> ulimits;
+    std::optional<GpuRequest> gpus;
+    Healthcheck healthcheck;
+    Text stop_grace_period;
+    BlockIo block_io;
+    std::vector<SecretUse> secrets;
+    std::map<std::string_view, Setting> settings; // by Compose key
+
+    // What the command gave that the file may not carry, for the comment and the notices.
+    std::vector<OptionUse> options_used;  // every option, once, in order of first use
+    std::vector<std::string> not_carried; // what Compose cannot express, as the comment names it
+    std::vector<ComputedValue> computed;  // values the shell computes
+    bool command_computed = false;        // the words after the image hold such a value
+};
+
+// An address pool of a created network: --subnet, with the --ip-range, --gateway and
+// --aux-address that docker gives it.
+struct IpamPool
+{
+    Text subnet;
+    Text ip_range;
+    Text gateway;
+    OrderedMap aux_addresses;
+};
+
+// A network or volume that the text creates (docker network create, docker volume create).
+struct Created
+{
+    Text name;
+    Text driver;
+    OrderedMap options; // -o / --opt
+    OrderedMap labels;  // --label
+    // Networks only.
+    Text ipam_driver;
+    std::vector<IpamPool> ipam_pools;
+    bool internal = false;
+    bool enable_ipv6 = false;
+    bool attachable = false;
+    std::vector<std::string> not_carried; // options Compose has no key for, as written
+};
+
+// Everything a text asks for.
+struct Project
+{
+    std::vector<Container> containers;    // one per docker run, in order
+    std::vector<Created> networks;        // docker network create
+    std::vector<Created> volumes;         // docker volume create
+    std::vector<std::string> passed_over; // the other commands, by name ("docker pull", "cd"), once each
+};
+
+} // namespace conversion

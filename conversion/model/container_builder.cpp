@@ -1,0 +1,263 @@
+#include "model/container_builder.h"
+
+#include "ascii.h"
+
+#include <algorithm>
+#include <array>
+
+namespace conversion {
+
+namespace {
+
+// The comment shows at most this much of a value the shell computes.
+constexpr std::size_t most_shown = 200;
+
+void append_shown(std::string& out, std::string_view text)
+{
+    if (out.size() < most_shown) {
+        out.append(text.substr(0, most_shown - out.size()));
+        if (out.size() == most_shown) {
+            out.append("…");
+        }
+    }
+}
+
+} // namespace
+
+std::string option_name(const RunOption& option)
+{
+    std::string name = "--" + std::string(option.name);
+    if (option.letter != '\0') {
+        name.append(" (-").append(1, option.letter).append(")");
+    }
+    return name;
+}
+
+bool is_false(const Word* value)
+{
+    if (value == nullptr) {
+        return false;
+    }
+    constexpr std::array<std::string_view, 6> falses = {"0", "f", "F", "false", "FALSE", "False"};
+    return std::ranges::find(falses, value->text) != falses.end();
+}
+
+void ContainerBuilder::read(const Word& word)
+{
+    if (image_found_) {
+        if (arguments_ended_) {
+            return;
+        }
+        if (word.computed_by_shell()) {
+            container_.command_computed = true;
+        }
+        if (!command_as_written_.empty()) {
+            append_shown(command_as_written_, " ");
+        }
+        append_shown(command_as_written_, word.text);
+        container_.command.push_back(kept(word));
+        return;
+    }
+    if (pending_ != nullptr) {
+        const RunOption& option = *pending_;
+        pending_ = nullptr;
+        use(option, word);
+        return;
+    }
+    const bool is_option = !after_double_dash_ && word.text.size() > 1 && word.text.front() == '-';
+    if (!is_option) {
+        container_.image = kept(word);
+        container_.image_as_typed = kept_key(word.text, word);
+        if (word.computed_by_shell()) {
+            container_.computed.push_back({nullptr, "образ " + std::string(word.text)});
+        }
+        image_found_ = true;
+    } else if (word.text == "--") {
+        after_double_dash_ = true;
+    } else if (word.text.starts_with("--")) {
+        read_long_option(word);
+    } else {
+        read_short_options(word);
+    }
+}
+
+Container ContainerBuilder::take()
+{
+    attach_network_details();
+    if (container_.command_computed) {
+        // The command cannot run without the values the shell gave it: it is left out.
+        container_.command.clear();
+        container_.computed.push_back({nullptr, "командата след образа: " + command_as_written_});
+    }
+    return std::move(container_);
+}
+
+void ContainerBuilder::read_long_option(const Word& word)
+{
+    const std::string_view option = word.text.substr(2);
+    const std::size_t equals = option.find('=');
+    const std::string_view name = option.substr(0, equals);
+    const RunOption* found = find_long_option(name);
+    if (found == nullptr) {
+        note_unknown(word.text.substr(0, 2 + name.size()));
+        return; // docker refuses it; read as a flag, with any joined value its own
+    }
+    record_use(found, word.text.substr(0, 2 + name.size()));
+    std::optional<Word> joined;
+    if (equals != std::string_view::npos) {
+        joined = word.part(2 + equals + 1);
+    }
+    if (!found->takes_value) {
+        use_flag(*found, joined);
+    } else if (joined) {
+        use(*found, *joined);
+    } else {
+        pending_ = found;
+    }
+}
+
+void ContainerBuilder::read_short_options(const Word& word)
+{
+    for (std::size_t i = 1; i < word.text.size(); ++i) {
+        const char letter = word.text[i];
+        if (letter == '=') {
+            return; // the value of a flag, such as -d=true
+        }
+        const RunOption* found = find_short_option(letter);
+        if (found == nullptr) {
+            note_unknown("-" + std::string(1, letter));
+            continue;
+        }
+        record_use(found, "-" + std::string(1, letter));
+        if (!found->takes_value) {
+            std::optional<Word> joined;
+            if (i + 1 < word.text.size() && word.text[i + 1] == '=') {
+                joined = word.part(i + 2);
+            }
+            use_flag(*found, joined);
+            continue;
+        }
+        Word rest = word.part(i + 1);
+        if (rest.text.empty()) {
+            pending_ = found;
+        } else {
+            use(*found, rest.text.front() == '=' ? rest.part(1) : rest);
+        }
+        return;
+    }
+}
+
+Setting& ContainerBuilder::setting(std::string_view key, Carry carry, ScalarType type)
+{
+    Setting& found = container_.settings[key];
+    found.carry = carry;
+    found.type = type;
+    return found;
+}
+
+void ContainerBuilder::note(std::string what)
+{
+    if (noted_.insert(what).second) {
+        container_.not_carried.push_back(std::move(what));
+    }
+}
+
+void ContainerBuilder::record_use(const RunOption* option, std::string_view written)
+{
+    std::string key = option != nullptr ? std::string(option->name) : std::string(written);
+    const auto [place, added] = uses_.try_emplace(std::move(key), container_.options_used.size());
+    if (added) {
+        container_.options_used.push_back({option, std::string(written), 0});
+    }
+    ++container_.options_used[place->second].count;
+}
+
+void ContainerBuilder::note_unknown(std::string_view written)
+{
+    const bool plain = std::ranges::all_of(written, [](char c) { return ascii::is_alnum(c) || c == '-'; });
+    const std::string shown = plain ? std::string(written) : std::string("(непозната опция)");
+    record_use(nullptr, shown);
+    note(shown);
+}
+
+void ContainerBuilder::use_flag(const RunOption& option, const std::optional<Word>& value)
+{
+    const Word* given = value ? &*value : nullptr;
+    switch (option.carry) {
+    case Carry::Flag:
+        setting(option.key, option.carry, option.type).flag = !is_false(given);
+        break;
+    case Carry::Own:
+        option.handle(*this, given);
+        break;
+    case Carry::NotCarried:
+        note(option_name(option)); // --sig-proxy=false changes what docker does too
+        break;
+    default:
+        break;
+    }
+}
+
+void ContainerBuilder::use(const RunOption& option, const Word& value)
+{
+    if (value.computed_by_shell()) {
+        // Compose cannot run the shell's command: the option is left out, and named with its
+        // value so that the user can fill that in.
+        std::string written = "--" + std::string(option.name) + " ";
+        append_shown(written, value.text);
+        container_.computed.push_back({&option, std::move(written)});
+        return;
+    }
+    switch (option.carry) {
+    case Carry::Text:
+        setting(option.key, option.carry, option.type).text = kept(value);
+        break;
+    case Carry::List:
+        setting(option.key, option.carry, option.type).list.add(kept(value));
+        break;
+    case Carry::Map: {
+        const std::size_t equals = value.text.find('=');
+        const Text key = kept_key(value.text.substr(0, equals), value);
+        setting(option.key, option.carry, option.type)
+            .map.set(key, equals == std::string_view::npos ? Text() : kept(value.part(equals + 1)));
+        break;
+    }
+    case Carry::NotCarried:
+        note(option_name(option));
+        break;
+    case Carry::Own:
+        option.handle(*this, &value);
+        break;
+    case Carry::Flag:
+    case Carry::NotNeeded:
+        break;
+    }
+}
+
+void ContainerBuilder::attach_network_details()
+{
+    const bool any =
+        !pending_aliases.empty() || !pending_ipv4.empty() || !pending_ipv6.empty() || !pending_link_local_ips.empty();
+    if (!any) {
+        return;
+    }
+    if (container_.networks.empty()) {
+        note("--network-alias / --ip / --ip6 (без --network)");
+        return;
+    }
+    NetworkAttachment& network = container_.networks.front();
+    for (const Text alias : pending_aliases.items()) {
+        network.aliases.add(alias);
+    }
+    for (const Text ip : pending_link_local_ips.items()) {
+        network.link_local_ips.add(ip);
+    }
+    if (!pending_ipv4.empty()) {
+        network.ipv4_address = pending_ipv4;
+    }
+    if (!pending_ipv6.empty()) {
+        network.ipv6_address = pending_ipv6;
+    }
+}
+
+} // namespace conversion

@@ -1,0 +1,81 @@
+#pragma once
+
+#include "model/container.h"
+#include "model/run_options.h"
+#include "model/text_keeper.h"
+#include "reading/word.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+
+namespace conversion {
+
+// docker run's argument grammar, fed one word at a time: the options, the image, and the
+// container's command after it. Each option goes where its row of the option table
+// (run_options.cpp) says: a plain Compose key, the comment, or its own handler
+// (option_handlers.cpp), which uses the builder's helpers below. A value that the shell
+// computes (a command substitution) is never used: the option is left out and named.
+class ContainerBuilder
+{
+public:
+    explicit ContainerBuilder(TextKeeper& texts) : texts_(texts) {}
+
+    [[nodiscard]] bool has_image() const noexcept { return image_found_; }
+    // After a redirection, the words that follow are not the container's.
+    void end_arguments() noexcept { arguments_ended_ = true; }
+    void read(const Word& word);
+    Container take();
+
+    // For the option handlers.
+    Container& container() noexcept { return container_; }
+    // A text of the current word that outlives it, in the form Compose must read.
+    Text kept(const Word& value) { return texts_.keep(value); }
+    // A key inside the current word, as written.
+    Text kept_key(std::string_view key, const Word& word) { return texts_.keep_as_written(key, word); }
+    Text keep(std::string text) { return texts_.keep(std::move(text)); }
+    // The plain Compose key of this name, with the shape and type of its values.
+    Setting& setting(std::string_view key, Carry carry, ScalarType type = ScalarType::Text);
+    // Names what the file cannot carry in the service's closing comment, once.
+    void note(std::string what);
+    // Whether a -v volume is new: Compose refuses one given twice.
+    bool add_volume(Text written) { return volumes_.insert(written).second; }
+
+    // --network-alias, --ip, --ip6 and --link-local-ip belong to the first network the
+    // container joins, as docker applies them to it; they wait here until the end.
+    UniqueList pending_aliases;
+    Text pending_ipv4;
+    Text pending_ipv6;
+    UniqueList pending_link_local_ips;
+
+private:
+    void read_long_option(const Word& word);
+    void read_short_options(const Word& word);
+    void use(const RunOption& option, const Word& value);
+    void use_flag(const RunOption& option, const std::optional<Word>& value);
+    void record_use(const RunOption* option, std::string_view written);
+    void note_unknown(std::string_view written);
+    void attach_network_details();
+
+    TextKeeper& texts_;
+    Container container_;
+    const RunOption* pending_ = nullptr; // an option whose value is the next word
+    bool after_double_dash_ = false;
+    bool image_found_ = false;
+    bool arguments_ended_ = false;
+    std::string command_as_written_; // the words after the image, as the comment may show them
+    std::unordered_set<std::string> noted_;
+    std::unordered_map<std::string, std::size_t> uses_; // index in container_.options_used
+    std::unordered_set<Text> volumes_;
+};
+
+// An option as the service's closing comment names it: "--publish-all (-P)".
+std::string option_name(const RunOption& option);
+
+// docker reads boolean option values with Go's strconv.ParseBool; anything else is true
+// here, as docker would refuse the command.
+bool is_false(const Word* value);
+
+} // namespace conversion

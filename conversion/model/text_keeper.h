@@ -1,0 +1,37 @@
+#pragma once
+
+#include "model/container.h"
+#include "reading/word.h"
+
+#include <deque>
+#include <string>
+
+namespace conversion {
+
+// The command text and every text made while reading it; the model's views point into
+// these, so their owner can be neither copied nor moved.
+class TextKeeper
+{
+public:
+    explicit TextKeeper(std::string text);
+    TextKeeper(const TextKeeper&) = delete;
+    TextKeeper& operator=(const TextKeeper&) = delete;
+    TextKeeper(TextKeeper&&) = delete;
+    TextKeeper& operator=(TextKeeper&&) = delete;
+    ~TextKeeper() = default;
+
+    [[nodiscard]] const std::string& text() const noexcept { return text_; }
+    // A text that outlives the reading.
+    Text keep(std::string text);
+    // A value of the command that outlives the reading, in the form Compose must read:
+    // a view into the command text where that holds it as it is.
+    Text keep(const Word& value);
+    // A key (of a log option, a variable, a label) as written: Compose fills in no keys.
+    Text keep_as_written(std::string_view key, const Word& word);
+
+private:
+    std::string text_;
+    std::deque<std::string> made_; // a deque never moves what it holds
+};
+
+} // namespace conversion

@@ -1,0 +1,697 @@
+#include "reading/command_line_reader.h"
+
+#include "ascii.h"
+#include "reading/brace_expansion.h"
+#include "utf8.h"
+#include "white_space.h"
+
+#include <algorithm>
+
+namespace conversion {
+
+namespace {
+
+constexpr std::size_t npos = std::string_view::npos;
+constexpr std::string_view byte_order_mark = "\xEF\xBB\xBF";
+
+// A word gives at most this many words by brace expansion, and a word with more braces
+// than this is not expanded: bash would, but no command a person pastes needs it.
+constexpr std::size_t most_expanded_words = 1024;
+constexpr std::size_t most_braces = 256;
+
+bool is_line_break(char c)
+{
+    return c == '\n' || c == '\r';
+}
+
+// Characters that end a word unless quoted or escaped.
+bool is_operator_character(char c)
+{
+    return c == ';' || c == '&' || c == '|' || c == '<' || c == '>' || c == '(' || c == ')';
+}
+
+// Characters that a backslash outside quotes passes on as they stand.
+bool is_escapable(char c)
+{
+    return c == '\'' || c == '"' || c == '$' || c == '`' || c == '{' || c == '}' || is_operator_character(c);
+}
+
+// What a placeholder with blanks may not hold: the characters that make shell syntax.
+bool is_forbidden_in_placeholder(char c)
+{
+    return c == '\'' || c == '"' || c == '\\' || c == '$' || c == '`' || c == '<' || c == ';' || c == '&' || c == '|';
+}
+
+// Where the line that holds text[from] ends: at its line break, or at the end of the text.
+std::size_t line_end(std::string_view text, std::size_t from)
+{
+    while (from < text.size() && !is_line_break(text[from])) {
+        ++from;
+    }
+    return from;
+}
+
+// README examples mark optional lines with a word such as `#optional`, which is dropped.
+bool is_backtick_comment(std::string_view word)
+{
+    return word.size() >= 3 && word.starts_with("`#") && word.ends_with('`');
+}
+
+// $(pwd) and `pwd`, with blanks allowed around the command.
+bool is_current_directory(std::string_view substitution)
+{
+    std::string_view inside = substitution.starts_with('`') ? substitution.substr(1, substitution.size() - 2)
+                                                            : substitution.substr(2, substitution.size() - 3);
+    while (!inside.empty() && (inside.front() == ' ' || inside.front() == '\t')) {
+        inside.remove_prefix(1);
+    }
+    while (!inside.empty() && (inside.back() == ' ' || inside.back() == '\t')) {
+        inside.remove_suffix(1);
+    }
+    return inside == "pwd";
+}
+
+int hex_value(char c)
+{
+    if (ascii::is_digit(c)) {
+        return c - '0';
+    }
+    const char lower = ascii::to_lower(c);
+    return lower >= 'a' && lower <= 'f' ? lower - 'a' + 10 : -1;
+}
+
+// Decodes the inside of $'...' as bash does. The bytes that \x and octal escapes give may
+// not be UTF-8; the caller replaces those. Bash ends the text at a NUL byte.
+std::string decode_ansi_c(std::string_view quoted)
+{
+    std::string out;
+    for (std::size_t i = 0; i < quoted.size();) {
+        if (quoted[i] != '\\' || i + 1 == quoted.size()) {
+            out.push_back(quoted[i++]);
+            continue;
+        }
+        const char e = quoted[i + 1];
+        i += 2;
+        // Reads up to `most` digits of the given base after the escape letter.
+        const auto digits = [&](int base, std::size_t most) {
+            std::uint32_t value = 0;
+            std::size_t count = 0;
+            while (count < most && i < quoted.size()) {
+                const int digit =
+                    base == 8 ? (quoted[i] >= '0' && quoted[i] <= '7' ? quoted[i] - '0' : -1) : hex_value(quoted[i]);
+                if (digit < 0) {
+                    break;
+                }
+                value = value * static_cast<std::uint32_t>(base) + static_cast<std::uint32_t>(digit);
+                ++count;
+                ++i;
+            }
+            return std::pair{value, count};
+        };
+        switch (e) {
+        case 'a':
+            out.push_back('\a');
+            break;
+        case 'b':
+            out.push_back('\b');
+            break;
+        case 'e':
+        case 'E':
+            out.push_back('\x1B');
+            break;
+        case 'f':
+            out.push_back('\f');
+            break;
+        case 'n':
+            out.push_back('\n');
+            break;
+        case 'r':
+            out.push_back('\r');
+            break;
+        case 't':
+            out.push_back('\t');
+            break;
+        case 'v':
+            out.push_back('\v');
+            break;
+        case '\\':
+        case '\'':
+        case '"':
+        case '?':
+            out.push_back(e);
+            break;
+        case 'c':
+            if (i < quoted.size()) {
+                out.push_back(static_cast<char>(quoted[i++] & 0x1F));
+            } else {
+                out.append("\\c");
+            }
+            break;
+        case 'x':
+        case 'u':
+        case 'U': {
+            const auto [value, count] = digits(16, e == 'x' ? 2 : (e == 'u' ? 4 : 8));
+            if (count == 0) {
+                out.push_back('\\');
+                out.push_back(e);
+            } else if (e == 'x') {
+                out.push_back(static_cast<char>(value));
+            } else {
+                const bool valid = value <= 0x10FFFFU && (value < 0xD800U || value > 0xDFFFU);
+                utf8::append(out, valid ? static_cast<char32_t>(value) : utf8::replacement_character);
+            }
+            break;
+        }
+        default:
+            if (e >= '0' && e <= '7') {
+                --i;
+                out.push_back(static_cast<char>(digits(8, 3).first & 0xFFU));
+            } else {
+                out.push_back('\\');
+                out.push_back(e);
+            }
+            break;
+        }
+    }
+    // A NUL byte ends the text, as it ends a C string in bash.
+    out.resize(std::min(out.size(), out.find('\0')));
+    return out;
+}
+
+} // namespace
+
+CommandLineReader::CommandLineReader(std::string_view text) : text_(text), expansion_budget_(text.size() + 65536)
+{
+    if (text_.starts_with(byte_order_mark)) {
+        pos_ = byte_order_mark.size();
+    }
+}
+
+bool CommandLineReader::at_white_space() const
+{
+    if (const auto byte = static_cast<unsigned char>(text_[pos_]); byte < 0x80U) {
+        return byte == ' ' || (byte >= 0x09 && byte <= 0x0D) || (byte >= 0x1C && byte <= 0x1F);
+    }
+    const utf8::Decoded d = utf8::decode(text_, pos_);
+    return d.valid && is_white_space(d.code_point);
+}
+
+void CommandLineReader::skip_white_space()
+{
+    while (pos_ < text_.size() && !is_line_break(text_[pos_]) && at_white_space()) {
+        pos_ += utf8::decode(text_, pos_).length;
+    }
+}
+
+Token CommandLineReader::next(Word& word)
+{
+    if (next_expanded(word)) {
+        return Token::Word;
+    }
+    for (;;) {
+        skip_white_space();
+        if (pos_ >= text_.size()) {
+            return Token::End;
+        }
+        const char c = text_[pos_];
+        if (c == '#') {
+            // A comment runs to the end of the line; the line break itself stays.
+            pos_ = line_end(text_, pos_);
+            continue;
+        }
+        if (is_line_break(c) || (is_operator_character(c) && (c != '<' || placeholder_length(pos_) == 0))) {
+            return read_operator();
+        }
+        const Token token = read_word(word);
+        if (token != Token::Word || (!word.built && is_backtick_comment(word.text))) {
+            if (token != Token::Word) {
+                return token;
+            }
+            continue;
+        }
+        if (here_document_awaits_delimiter_) {
+            here_document_awaits_delimiter_ = false;
+            here_document_pending_ = true;
+            here_document_delimiter_ = word.text;
+        }
+        if (braces_.empty() || braces_.size() > most_braces) {
+            return Token::Word;
+        }
+        std::optional<std::vector<WordBuilder>> expanded = expand_braces(word, braces_, most_expanded_words);
+        if (!expanded) {
+            return Token::Word;
+        }
+        std::size_t bytes = 0;
+        for (const WordBuilder& one : *expanded) {
+            bytes += one.text().size();
+        }
+        if (bytes > expansion_budget_) {
+            return Token::Word;
+        }
+        expansion_budget_ -= bytes;
+        expanded_ = std::move(*expanded);
+        if (expanded_.empty()) {
+            continue; // every word it gave was empty: bash drops them all
+        }
+        next_expanded_ = 0;
+        next_expanded(word);
+        return Token::Word;
+    }
+}
+
+bool CommandLineReader::next_expanded(Word& word)
+{
+    if (next_expanded_ >= expanded_.size()) {
+        expanded_.clear();
+        next_expanded_ = 0;
+        return false;
+    }
+    word = expanded_[next_expanded_++].word();
+    return true;
+}
+
+Token CommandLineReader::read_operator()
+{
+    const char c = text_[pos_];
+    const char following = pos_ + 1 < text_.size() ? text_[pos_ + 1] : '\0';
+    if (is_line_break(c)) {
+        pos_ += (c == '\r' && following == '\n') ? 2 : 1;
+        if (here_document_pending_) {
+            skip_here_document();
+        }
+        return Token::LineBreak;
+    }
+    if (c == '<' || c == '>' || (c == '&' && following == '>')) {
+        // The operator and whatever joins it (>>, 2>&1, &>, <(, <<-): the word after it is
+        // its target, which the command's reader passes over.
+        const std::size_t start = pos_;
+        while (pos_ < text_.size() && (text_[pos_] == '<' || text_[pos_] == '>' || text_[pos_] == '&')) {
+            ++pos_;
+        }
+        const std::string_view op = text_.substr(start, pos_ - start);
+        if (op == "<<") {
+            here_document_awaits_delimiter_ = true;
+            here_document_strips_tabs_ = pos_ < text_.size() && text_[pos_] == '-';
+            pos_ += here_document_strips_tabs_ ? 1 : 0;
+        }
+        return Token::Redirection;
+    }
+    if (c == '(' || c == ')') {
+        ++pos_;
+        return Token::CommandEnd;
+    }
+    pos_ += (following == c || (c == '|' && following == '&')) ? 2 : 1;
+    return Token::CommandEnd;
+}
+
+// Passes over the lines of a here-document, up to and including the line that holds only
+// its delimiter (after leading tabs, for <<-).
+void CommandLineReader::skip_here_document()
+{
+    here_document_pending_ = false;
+    while (pos_ < text_.size()) {
+        const std::size_t end = line_end(text_, pos_);
+        std::string_view line = text_.substr(pos_, end - pos_);
+        while (here_document_strips_tabs_ && line.starts_with('\t')) {
+            line.remove_prefix(1);
+        }
+        pos_ = end;
+        if (pos_ < text_.size()) {
+            pos_ += text_.compare(pos_, 2, "\r\n") == 0 ? 2U : 1U;
+        }
+        if (line == here_document_delimiter_) {
+            return;
+        }
+    }
+}
+
+// Where the construct that starts at text_[start] ends (the offset after its closing mark),
+// or npos when it does not close. Parentheses and braces nest, and quotes, escapes and
+// further constructs inside them are honoured, so that $(echo ")") is one piece. Works
+// with a stack rather than recursion, so that deep nesting cannot exhaust the call stack.
+std::size_t CommandLineReader::construct_end(std::size_t start, Construct construct) const
+{
+    std::vector<Construct> open{construct};
+    std::size_t i = start + (construct == Construct::Parenthesis || construct == Construct::Braces ? 2 : 1);
+    while (i < text_.size()) {
+        const char c = text_[i];
+        const char following = i + 1 < text_.size() ? text_[i + 1] : '\0';
+        const Construct inside = open.back();
+        const auto close = [&] {
+            open.pop_back();
+            ++i;
+            return open.empty();
+        };
+        if (c == '\\') {
+            i += 2;
+            continue;
+        }
+        if (inside == Construct::Backtick) {
+            if (c == '`' && close()) {
+                return i;
+            }
+            i += c == '`' ? 0 : 1;
+            continue;
+        }
+        if (inside == Construct::DoubleQuote && c == '"') {
+            if (close()) {
+                return i;
+            }
+            continue;
+        }
+        if (c == '$' && (following == '(' || following == '{')) {
+            open.push_back(following == '(' ? Construct::Parenthesis : Construct::Braces);
+            i += 2;
+            continue;
+        }
+        if (c == '`') {
+            open.push_back(Construct::Backtick);
+            ++i;
+            continue;
+        }
+        if (inside == Construct::DoubleQuote) {
+            ++i;
+            continue;
+        }
+        // Inside $(...) or ${...}: shell text with quotes of its own.
+        if (c == '\'') {
+            const std::size_t quote = text_.find('\'', i + 1);
+            if (quote == npos) {
+                return npos;
+            }
+            i = quote + 1;
+        } else if (c == '"') {
+            open.push_back(Construct::DoubleQuote);
+            ++i;
+        } else if ((inside == Construct::Parenthesis && c == '(') || (inside == Construct::Braces && c == '{')) {
+            open.push_back(inside);
+            ++i;
+        } else if ((inside == Construct::Parenthesis && c == ')') || (inside == Construct::Braces && c == '}')) {
+            if (close()) {
+                return i;
+            }
+        } else {
+            ++i;
+        }
+    }
+    return npos;
+}
+
+// Where the construct at pos_ ends, or npos when it does not close.
+std::size_t CommandLineReader::construct_end_at_pos(Construct construct)
+{
+    std::size_t& unclosed_from =
+        construct == Construct::Backtick
+            ? backtick_unclosed_from_
+            : (construct == Construct::Parenthesis ? parenthesis_unclosed_from_ : braces_unclosed_from_);
+    if (pos_ >= unclosed_from) {
+        return npos;
+    }
+    const std::size_t end = construct_end(pos_, construct);
+    if (end == npos) {
+        // A later opening mark sees the same text, so it would not close either.
+        unclosed_from = pos_;
+    }
+    return end;
+}
+
+bool CommandLineReader::read_single_quoted(Word& word)
+{
+    if (pos_ >= single_quote_unclosed_from_) {
+        return false;
+    }
+    const std::size_t close = text_.find('\'', pos_ + 1);
+    if (close == npos) {
+        // No quote follows this one, so none that comes later has a partner either.
+        single_quote_unclosed_from_ = pos_;
+        return false;
+    }
+    const std::string_view quoted = text_.substr(pos_ + 1, close - pos_ - 1);
+    const std::size_t first = buffer_.size();
+    utf8::append_valid(buffer_, quoted);
+    for (std::size_t i = buffer_.find('$', first); i != npos; i = buffer_.find('$', i + 1)) {
+        word.literal_dollars.push_back(i);
+    }
+    pos_ = close + 1;
+    return true;
+}
+
+bool CommandLineReader::read_double_quoted(Word& word)
+{
+    if (pos_ >= double_quote_unclosed_from_) {
+        return false;
+    }
+    const std::size_t end = construct_end(pos_, Construct::DoubleQuote);
+    if (end == npos) {
+        double_quote_unclosed_from_ = pos_;
+        return false;
+    }
+    // Copies the runs between escapes and substitutions whole.
+    const std::size_t close = end - 1;
+    std::size_t run = pos_ + 1;
+    for (std::size_t i = run; i < close;) {
+        const char c = text_[i];
+        const char following = text_[i + 1]; // the closing quote at the latest
+        if (c == '\\') {
+            if (following == '"' || following == '\\' || following == '$' || following == '`') {
+                utf8::append_valid(buffer_, text_.substr(run, i - run));
+                if (following == '$') {
+                    word.literal_dollars.push_back(buffer_.size());
+                }
+                buffer_.push_back(following);
+                run = i + 2;
+            }
+            i += 2;
+            continue;
+        }
+        const bool substitution = (c == '$' && following == '(') || c == '`';
+        if (substitution || (c == '$' && following == '{')) {
+            const std::size_t after = construct_end(
+                i, c == '`' ? Construct::Backtick : (substitution ? Construct::Parenthesis : Construct::Braces));
+            utf8::append_valid(buffer_, text_.substr(run, i - run));
+            const std::string_view written = text_.substr(i, after - i);
+            if (substitution) {
+                word.substitutions.push_back({buffer_.size(), written.size(), is_current_directory(written)});
+            }
+            utf8::append_valid(buffer_, written);
+            i = after;
+            run = i;
+            continue;
+        }
+        ++i;
+    }
+    utf8::append_valid(buffer_, text_.substr(run, close - run));
+    pos_ = end;
+    return true;
+}
+
+// $'...': pos_ stands at the '$'.
+bool CommandLineReader::read_ansi_c_quoted(Word& word)
+{
+    if (pos_ >= ansi_c_quote_unclosed_from_) {
+        return false;
+    }
+    std::size_t close = pos_ + 2;
+    while (close < text_.size() && text_[close] != '\'') {
+        close += text_[close] == '\\' ? 2U : 1U;
+    }
+    if (close >= text_.size()) {
+        ansi_c_quote_unclosed_from_ = pos_;
+        return false;
+    }
+    const std::size_t first = buffer_.size();
+    utf8::append_valid(buffer_, decode_ansi_c(text_.substr(pos_ + 2, close - pos_ - 2)));
+    // Bash does not look for variables in the decoded text: each '$' is literal.
+    for (std::size_t i = buffer_.find('$', first); i != npos; i = buffer_.find('$', i + 1)) {
+        word.literal_dollars.push_back(i);
+    }
+    pos_ = close + 1;
+    return true;
+}
+
+// The length of the <placeholder> that starts at text_[at], a '<', or 0 when that '<' is
+// a redirection.
+std::size_t CommandLineReader::placeholder_length(std::size_t at)
+{
+    if (at + 1 >= text_.size()) {
+        return 0;
+    }
+    const char first = text_[at + 1];
+    const bool starts = ascii::is_alnum(first) || first == '_' ||
+                        (static_cast<unsigned char>(first) >= 0x80U && utf8::decode(text_, at + 1).valid &&
+                         !is_white_space(utf8::decode(text_, at + 1).code_point));
+    if (!starts) {
+        return 0;
+    }
+    if (placeholder_from_ == npos || at < placeholder_from_ || at >= placeholder_close_) {
+        // Looks along the line for its first '>', once for every '<' before that '>'.
+        placeholder_from_ = at;
+        placeholder_last_blank_ = npos;
+        placeholder_last_forbidden_ = npos;
+        std::size_t i = at + 1;
+        while (i < text_.size() && !is_line_break(text_[i]) && text_[i] != '>') {
+            const auto byte = static_cast<unsigned char>(text_[i]);
+            if (byte < 0x80U) {
+                if (byte == ' ' || (byte >= 0x09 && byte <= 0x0D) || (byte >= 0x1C && byte <= 0x1F)) {
+                    placeholder_last_blank_ = i;
+                } else if (is_forbidden_in_placeholder(text_[i])) {
+                    placeholder_last_forbidden_ = i;
+                }
+                ++i;
+                continue;
+            }
+            const utf8::Decoded d = utf8::decode(text_, i);
+            if (d.valid && is_white_space(d.code_point)) {
+                placeholder_last_blank_ = i;
+            }
+            i += d.length;
+        }
+        placeholder_close_ = i;
+    }
+    const std::size_t close = placeholder_close_;
+    if (close >= text_.size() || text_[close] != '>') {
+        return 0;
+    }
+    const bool has_blank = placeholder_last_blank_ != npos && placeholder_last_blank_ > at;
+    if (has_blank && (placeholder_last_blank_ + 1 == close ||
+                      (placeholder_last_forbidden_ != npos && placeholder_last_forbidden_ > at))) {
+        return 0;
+    }
+    return close - at + 1;
+}
+
+Token CommandLineReader::read_word(Word& word)
+{
+    word.literal_dollars.clear();
+    word.substitutions.clear();
+    braces_.clear();
+    const std::size_t start = pos_;
+    bool built = false;
+    // From the first quote, escape or invalid byte on, the word is built in buffer_.
+    const auto build = [&] {
+        if (!built) {
+            buffer_.assign(text_.substr(start, pos_ - start));
+            built = true;
+        }
+    };
+    while (pos_ < text_.size()) {
+        const char c = text_[pos_];
+        const char following = pos_ + 1 < text_.size() ? text_[pos_ + 1] : '\0';
+        if (at_white_space()) {
+            break;
+        }
+        if (c == '<') {
+            if (const std::size_t length = placeholder_length(pos_); length > 0) {
+                if (built) {
+                    utf8::append_valid(buffer_, text_.substr(pos_, length));
+                    pos_ += length;
+                } else if (utf8::find_invalid(text_.substr(pos_, length)) != npos) {
+                    build();
+                    utf8::append_valid(buffer_, text_.substr(pos_, length));
+                    pos_ += length;
+                } else {
+                    pos_ += length;
+                }
+                continue;
+            }
+        }
+        if (is_operator_character(c)) {
+            // A word of digits right before '<' or '>' names the stream to redirect (2>).
+            const std::string_view so_far = text_.substr(start, pos_ - start);
+            if ((c == '<' || c == '>') && !built && ascii::is_digits(so_far)) {
+                return read_operator();
+            }
+            break;
+        }
+        if (c == '\'' || c == '"') {
+            const bool was_built = built;
+            build();
+            if (c == '\'' ? read_single_quoted(word) : read_double_quoted(word)) {
+                continue;
+            }
+            built = was_built; // no closing partner: an ordinary character
+            if (built) {
+                buffer_.push_back(c);
+            }
+            ++pos_;
+            continue;
+        }
+        if (c == '$' && (following == '\'' || following == '"')) {
+            const bool was_built = built;
+            build();
+            bool read = false;
+            if (following == '\'') {
+                read = read_ansi_c_quoted(word);
+            } else {
+                ++pos_; // $"..." is read as "..."
+                read = read_double_quoted(word);
+                pos_ -= read ? 0 : 1;
+            }
+            if (read) {
+                continue;
+            }
+            built = was_built; // no closing partner: the '$' is an ordinary character
+        }
+        if ((c == '$' && (following == '(' || following == '{')) || c == '`') {
+            const Construct construct =
+                c == '`' ? Construct::Backtick : (following == '(' ? Construct::Parenthesis : Construct::Braces);
+            if (const std::size_t end = construct_end_at_pos(construct); end != npos) {
+                const std::string_view written = text_.substr(pos_, end - pos_);
+                if (!built && utf8::find_invalid(written) != npos) {
+                    build();
+                }
+                if (construct != Construct::Braces) {
+                    word.substitutions.push_back(
+                        {built ? buffer_.size() : pos_ - start, written.size(), is_current_directory(written)});
+                }
+                if (built) {
+                    utf8::append_valid(buffer_, written);
+                }
+                pos_ = end;
+                continue;
+            }
+        }
+        if (c == '\\' && following == '$') {
+            // \$ passes a '$' on as it stands.
+            build();
+            word.literal_dollars.push_back(buffer_.size());
+            buffer_.push_back('$');
+            pos_ += 2;
+            continue;
+        }
+        if (c == '\\' && pos_ + 1 < text_.size()) {
+            // A backslash escapes a following white-space character, quote mark, operator
+            // or brace.
+            const utf8::Decoded d = utf8::decode(text_, pos_ + 1);
+            if (d.valid && (is_escapable(following) || is_white_space(d.code_point))) {
+                build();
+                buffer_.append(text_.substr(pos_ + 1, d.length));
+                pos_ += 1 + d.length;
+                continue;
+            }
+        }
+        if (c == '{' || c == ',' || c == '}') {
+            braces_.push_back(built ? buffer_.size() : pos_ - start);
+        }
+        if (static_cast<unsigned char>(c) < 0x80U) {
+            if (built) {
+                buffer_.push_back(c);
+            }
+            ++pos_;
+            continue;
+        }
+        const utf8::Decoded d = utf8::decode(text_, pos_);
+        if (!d.valid) {
+            build();
+            utf8::append(buffer_, utf8::replacement_character);
+        } else if (built) {
+            buffer_.append(text_.substr(pos_, d.length));
+        }
+        pos_ += d.length;
+    }
+    word.text = built ? std::string_view(buffer_) : text_.substr(start, pos_ - start);
+    word.built = built;
+    return Token::Word;
+}
+
+} // namespace conversion

@@ -1,0 +1,104 @@
+#pragma once
+
+#include "reading/word.h"
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace conversion {
+
+// What the reader found next in the text.
+enum class Token {
+    Word,
+    LineBreak,   // an unquoted line break
+    CommandEnd,  // ';', '&', '&&', '||', '|', '(' or ')'
+    Redirection, // '>', '>>', '2>', '<', '<<', '&>', '<(' and the like; the next word is its target
+    End,
+};
+
+// Splits a command line into words and operators the way bash does, within reason. The
+// line continuations must be gone already (remove_line_continuations()).
+//  - White space (the program's set) separates words; unquoted line breaks, the control
+//    operators and the redirections come out as tokens of their own.
+//  - '...' keeps everything literally; "..." keeps everything but \" \\ \$ and \`, which
+//    are escapes; $'...' decodes bash's escapes (\n, \t, \xHH, \uHHHH, ...) and $"..." is
+//    read as "...". The quote marks go, and text touching a quoted part joins its word, so
+//    "" is an empty word; a quote mark without a closing partner is an ordinary character.
+//  - $(...), $((...)), `...` and ${...} are one piece of a word, whatever blanks, quotes and
+//    nested parentheses they hold; they stay in the word as written, and the substitutions
+//    are marked (Word::substitutions).
+//  - Outside quotes a backslash makes the white space, quote mark, '$', '`', operator or
+//    brace after it part of the word; every other backslash is kept, so Windows paths survive.
+//  - An unquoted word with braces is brace-expanded into several words, as bash does.
+//  - A <placeholder> is text, not a redirection: a '<' followed directly by a letter, a digit
+//    or '_', closed by a '>' on the same line; when it holds blanks, none stands right before
+//    the '>', and it holds no quote, '\', '$', '`', '<', ';', '&' or '|'.
+//  - A here-document's lines (after << WORD) belong to the redirection and are passed over.
+//  - An unquoted '#' that starts a word starts a comment that runs to the end of the line,
+//    and a word that is exactly `#...` (README examples mark optional lines so) is dropped.
+//  - A byte-order mark at the very start is ignored.
+// Invalid UTF-8 comes out as U+FFFD, one per invalid byte. Reading is linear in the length
+// of the text, whatever its quotes and braces.
+class CommandLineReader
+{
+public:
+    explicit CommandLineReader(std::string_view text);
+
+    // Reads the next token; a Word token fills word.
+    Token next(Word& word);
+
+private:
+    enum class Construct { Parenthesis, Backtick, Braces, DoubleQuote };
+
+    [[nodiscard]] bool at_white_space() const;
+    void skip_white_space();
+    Token read_operator();
+    Token read_word(Word& word);
+    [[nodiscard]] std::size_t construct_end(std::size_t start, Construct construct) const;
+    std::size_t construct_end_at_pos(Construct construct);
+    bool read_single_quoted(Word& word);
+    bool read_double_quoted(Word& word);
+    bool read_ansi_c_quoted(Word& word);
+    std::size_t placeholder_length(std::size_t at);
+    void skip_here_document();
+    bool next_expanded(Word& word);
+
+    std::string_view text_;
+    std::size_t pos_ = 0;
+    std::string buffer_;
+
+    // Positions from which an opening mark is known to have no closing partner, so that a
+    // text full of unmatched quotes or parentheses is not searched again and again.
+    std::size_t single_quote_unclosed_from_ = std::string_view::npos;
+    std::size_t double_quote_unclosed_from_ = std::string_view::npos;
+    std::size_t ansi_c_quote_unclosed_from_ = std::string_view::npos;
+    std::size_t parenthesis_unclosed_from_ = std::string_view::npos;
+    std::size_t backtick_unclosed_from_ = std::string_view::npos;
+    std::size_t braces_unclosed_from_ = std::string_view::npos;
+
+    // What is known of the line after the last '<' looked at: where its first '>' is (or
+    // the line's end), and the last blank and the last character a placeholder with blanks
+    // may not hold before it. It serves every '<' up to that '>'.
+    std::size_t placeholder_from_ = std::string_view::npos;
+    std::size_t placeholder_close_ = 0;
+    std::size_t placeholder_last_blank_ = std::string_view::npos;
+    std::size_t placeholder_last_forbidden_ = std::string_view::npos;
+
+    // A here-document: its delimiter is the word after "<<", and its lines start after the
+    // next line break.
+    bool here_document_awaits_delimiter_ = false;
+    bool here_document_strips_tabs_ = false;
+    bool here_document_pending_ = false;
+    std::string here_document_delimiter_;
+
+    // Brace expansion: the unquoted braces and commas of the word being read, and the
+    // further words of an expansion still to be handed out.
+    std::vector<std::size_t> braces_;
+    std::vector<WordBuilder> expanded_;
+    std::size_t next_expanded_ = 0;
+    std::size_t expansion_budget_; // bytes that brace expansions may still add
+};
+
+} // namespace conversion

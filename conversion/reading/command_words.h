@@ -1,0 +1,26 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace conversion {
+
+// The words that name the programs a text runs: docker and podman (the engines), and
+// docker-compose and podman-compose. A word may be a path or a Windows program, in any
+// letter case: /usr/bin/docker, docker.exe, C:\Program Files\Docker\docker.exe.
+enum class Program { Other, Engine, Compose };
+
+Program program_of(std::string_view word);
+
+// The program's name for messages: "docker", "podman", "docker-compose".
+std::string program_name(std::string_view word);
+
+// Whether an option of docker or podman itself, given before the subcommand (docker -H
+// HOST run), takes the next word as its value.
+bool global_option_takes_value(std::string_view option);
+
+// The word as a message may show it: only letters, digits, '.', '_' and '-', and not too
+// long; empty otherwise.
+std::string shown_command_word(std::string_view word);
+
+} // namespace conversion

@@ -1,0 +1,87 @@
+#include "reading/line_continuations.h"
+
+#include <string_view>
+
+namespace conversion {
+
+namespace {
+
+bool is_blank(char c)
+{
+    return c == ' ' || c == '\t';
+}
+
+bool is_line_break(char c)
+{
+    return c == '\n' || c == '\r';
+}
+
+// Whether line[mark] can continue the line: a backtick only after a blank or at the start.
+bool is_continuation_mark(std::string_view line, std::size_t mark)
+{
+    const char c = line[mark];
+    if (c == '`') {
+        return mark == 0 || is_blank(line[mark - 1]);
+    }
+    return c == '\\' || c == '^';
+}
+
+// Where the line would be cut by a continuation: the offset of its continuation mark,
+// or npos. The first mark that stands alone before blanks and a '#' comment cuts the line
+// there, whatever the comment holds; otherwise a mark that ends the line, blanks aside.
+std::size_t continuation_mark(std::string_view line)
+{
+    for (std::size_t hash = line.find('#'); hash != std::string_view::npos; hash = line.find('#', hash + 1)) {
+        std::size_t mark = hash;
+        while (mark > 0 && is_blank(line[mark - 1])) {
+            --mark;
+        }
+        if (mark == hash || mark == 0) {
+            continue;
+        }
+        --mark;
+        if (is_continuation_mark(line, mark) && (mark == 0 || is_blank(line[mark - 1]))) {
+            return mark;
+        }
+    }
+    std::size_t end = line.size();
+    while (end > 0 && is_blank(line[end - 1])) {
+        --end;
+    }
+    if (end > 0 && is_continuation_mark(line, end - 1)) {
+        return end - 1;
+    }
+    return std::string_view::npos;
+}
+
+} // namespace
+
+void remove_line_continuations(std::string& text)
+{
+    std::string joined;
+    joined.reserve(text.size());
+    std::size_t line_start = 0;
+    for (;;) {
+        std::size_t end = line_start;
+        while (end < text.size() && !is_line_break(text[end])) {
+            ++end;
+        }
+        const std::string_view line = std::string_view(text).substr(line_start, end - line_start);
+        std::size_t break_length = 0;
+        if (end < text.size()) {
+            break_length = text.compare(end, 2, "\r\n") == 0 ? 2 : 1;
+        }
+        if (const std::size_t mark = continuation_mark(line); mark != std::string_view::npos) {
+            joined.append(line.substr(0, mark));
+        } else {
+            joined.append(text, line_start, line.size() + break_length);
+        }
+        if (end == text.size()) {
+            break;
+        }
+        line_start = end + break_length;
+    }
+    text = std::move(joined);
+}
+
+} // namespace conversion

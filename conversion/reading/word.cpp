@@ -1,0 +1,55 @@
+#include "reading/word.h"
+
+#include <algorithm>
+
+namespace conversion {
+
+Word Word::part(std::size_t pos, std::size_t count) const
+{
+    Word result;
+    result.text = text.substr(pos, count);
+    result.built = built;
+    const std::size_t end = pos + result.text.size();
+    // The offsets are in ascending order: the part's are one run of them.
+    const auto first = std::ranges::lower_bound(literal_dollars, pos);
+    const auto last = std::ranges::lower_bound(first, literal_dollars.end(), end);
+    for (auto offset = first; offset != last; ++offset) {
+        result.literal_dollars.push_back(*offset - pos);
+    }
+    for (const Substitution& substitution : substitutions) {
+        if (substitution.offset >= pos && substitution.offset + substitution.length <= end) {
+            result.substitutions.push_back(
+                {substitution.offset - pos, substitution.length, substitution.current_directory});
+        }
+    }
+    return result;
+}
+
+bool Word::computed_by_shell() const noexcept
+{
+    return std::ranges::any_of(substitutions, [](const Substitution& s) { return !s.current_directory; });
+}
+
+void WordBuilder::append(const Word& part)
+{
+    const std::size_t shift = text_.size();
+    for (const std::size_t offset : part.literal_dollars) {
+        literal_dollars_.push_back(shift + offset);
+    }
+    for (const Substitution& substitution : part.substitutions) {
+        substitutions_.push_back({shift + substitution.offset, substitution.length, substitution.current_directory});
+    }
+    text_.append(part.text);
+}
+
+void WordBuilder::append_text(std::string_view text)
+{
+    text_.append(text);
+}
+
+Word WordBuilder::word() const
+{
+    return Word{text_, literal_dollars_, substitutions_, true};
+}
+
+} // namespace conversion

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace conversion {
+
+// The Compose project name for an image reference: the part before the first ':',
+// lowercased, with every character Compose does not allow in a project name replaced by
+// '-', and leading '-' and '_' removed. May be empty; never throws.
+std::string generate_project_name(std::string_view image);
+
+// The service name for an image reference: the part before the first ':', with every
+// character outside A-Z a-z 0-9 . _ - replaced by '-'. Empty only when that part is.
+std::string generate_service_name(std::string_view image);
+
+// A name Compose accepts as a key of services, networks, volumes or secrets
+// ([a-zA-Z0-9._-]+), made from any text: every other character becomes '-'.
+std::string compose_key_from(std::string_view text);
+
+} // namespace conversion
