@@ -1,7 +1,11 @@
 """Converts each case of a table with the CLI, loads the result with Docker Compose's own
-loader (composecheck) and checks that the loaded project says what the command meant.
+loader and checks that the loaded project says what the command meant.
 
-    check_loaded_compose.py CLI COMPOSECHECK CASES.yaml...
+    check_loaded_compose.py [--composecheck PATH] CLI CASES.yaml...
+
+The loader is composecheck when its path is given, else Docker Compose v2
+(`docker compose config`) when `docker compose version` works. With neither, the script
+prints why and exits 77, which ctest reports as skipped.
 
 A case file holds `cases:` (and optionally `all_options:`, the default for its cases).
 Each case has:
@@ -20,9 +24,11 @@ Each case has:
   uncommented  options no comment line may name
 """
 
+import argparse
 import json
 import os
 import re
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -30,6 +36,7 @@ import tempfile
 from ruamel.yaml import YAML
 
 BASE_ENVIRONMENT = {"PATH": "/usr/bin:/bin", "HOME": "/home/tester"}
+SKIPPED = 77  # the tests' SKIP_RETURN_CODE
 CYRILLIC = re.compile("[\u0400-\u04ff]")
 
 
@@ -128,7 +135,68 @@ def comment_mismatches(case, text):
     return found
 
 
-def check_case(case, default_all_options, cli, composecheck):
+def composecheck_loader(composecheck):
+    """Loads with composecheck, which prints OK and then the project; -no-dotenv keeps a
+    .env next to the file out of the environment."""
+
+    def load(compose_file, environment):
+        loaded = subprocess.run(
+            [composecheck, "-format", "json", "-no-dotenv", compose_file],
+            capture_output=True,
+            env=environment,
+            cwd=os.path.dirname(compose_file),
+            check=False,
+        )
+        output = loaded.stdout.decode("utf-8", "replace")
+        if loaded.returncode != 0 or not output.startswith("OK\n"):
+            error = loaded.stderr.decode("utf-8", "replace").strip()
+            return None, f"composecheck exit {loaded.returncode}: {error}"
+        return json.loads(output[len("OK\n") :]), None
+
+    return load
+
+
+def docker_compose_loader(docker):
+    """Loads with `docker compose config`, which prints the project alone. An empty
+    --env-file takes the place of the .env next to the file, which Compose would read."""
+    # The fixed environment has its own HOME; the CLI plugins stay where the user has them.
+    config = os.environ.get("DOCKER_CONFIG") or os.path.expanduser("~/.docker")
+
+    def load(compose_file, environment):
+        with tempfile.TemporaryDirectory(prefix="compose-env-") as empty:
+            env_file = os.path.join(empty, "empty.env")
+            open(env_file, "w", encoding="utf-8").close()
+            loaded = subprocess.run(
+                [docker, "compose", "-f", compose_file, "--env-file", env_file, "config", "--format", "json"],
+                capture_output=True,
+                env=dict(environment, DOCKER_CONFIG=config),
+                cwd=os.path.dirname(compose_file),
+                check=False,
+            )
+        if loaded.returncode != 0:
+            error = loaded.stderr.decode("utf-8", "replace").strip()
+            return None, f"docker compose config exit {loaded.returncode}: {error}"
+        return json.loads(loaded.stdout), None
+
+    return load
+
+
+def find_loader(composecheck):
+    """The loader to use and its name, or None and why there is none."""
+    if composecheck:
+        return composecheck_loader(os.path.abspath(composecheck)), f"composecheck ({composecheck})"
+    docker = shutil.which("docker")
+    if docker:
+        version = subprocess.run([docker, "compose", "version"], capture_output=True, check=False)
+        if version.returncode == 0:
+            return docker_compose_loader(docker), version.stdout.decode("utf-8", "replace").strip()
+    return None, (
+        "no Compose loader: no --composecheck (scripts/test passes one when ../shared/composecheck"
+        " is there) and `docker compose version` fails"
+    )
+
+
+def check_case(case, default_all_options, cli, load):
     """Returns the list of problems, and the texts to show when there are some."""
     arguments = [cli]
     if case.get("all_options", default_all_options):
@@ -149,18 +217,9 @@ def check_case(case, default_all_options, cli, composecheck):
         with open(compose_file, "wb") as f:
             f.write(converted.stdout)
         environment = dict(BASE_ENVIRONMENT, **{k: str(v) for k, v in (case.get("env") or {}).items()})
-        loaded = subprocess.run(
-            [composecheck, "-format", "json", "-no-dotenv", compose_file],
-            capture_output=True,
-            env=environment,
-            cwd=directory,
-            check=False,
-        )
-        output = loaded.stdout.decode("utf-8", "replace")
-        if loaded.returncode != 0 or not output.startswith("OK\n"):
-            error = loaded.stderr.decode("utf-8", "replace").strip()
-            return [f"composecheck exit {loaded.returncode}: {error}"], text
-        project = json.loads(output[len("OK\n") :])
+        project, error = load(compose_file, environment)
+        if error:
+            return [error], text
         problems = mismatches(case.get("expect") or {}, project, "", directory)
         problems += key_mismatches(case.get("keys") or {}, project, "", ordered=False)
     # The loader sorts keys, so their order is read from the compose text itself.
@@ -178,16 +237,25 @@ def check_case(case, default_all_options, cli, composecheck):
 
 
 def main() -> int:
-    cli, composecheck, *case_files = sys.argv[1:]
-    cli, composecheck = os.path.abspath(cli), os.path.abspath(composecheck)  # the loader runs elsewhere
+    parser = argparse.ArgumentParser(description="Checks what Compose's own loader makes of the CLI's files.")
+    parser.add_argument("--composecheck", help="composecheck's path; without it, `docker compose` if it works")
+    parser.add_argument("cli")
+    parser.add_argument("case_files", nargs="+")
+    arguments = parser.parse_args()
+    load, loader = find_loader(arguments.composecheck)
+    if load is None:
+        print(f"skipped: {loader}")
+        return SKIPPED
+    print(f"loader: {loader}")
+    cli = os.path.abspath(arguments.cli)  # the CLI runs in another directory
     yaml = YAML(typ="safe", pure=True)
     passed = failed = 0
-    for case_file in case_files:
+    for case_file in arguments.case_files:
         with open(case_file, encoding="utf-8") as f:
             table = yaml.load(f)
         default_all_options = table.get("all_options", False)
         for case in table["cases"]:
-            problems, text = check_case(case, default_all_options, cli, composecheck)
+            problems, text = check_case(case, default_all_options, cli, load)
             if not problems:
                 print(f"ok {case['name']}")
                 passed += 1
