@@ -7,13 +7,17 @@ The loader is composecheck when its path is given, else Docker Compose v2
 (`docker compose config`) when `docker compose version` works. With neither, the script
 prints why and exits 77, which ctest reports as skipped.
 
-A case file holds `cases:` (and optionally `all_options:`, the default for its cases).
-Each case has:
+A case file holds `cases:`, and optionally `modes:` or `all_options:`, the defaults for
+its cases. Each case has:
   name         what it pins
   command      the text given to the CLI on standard input
+  modes        the conversions to run: [ordinary] (without --all-options), [full] (with it)
+               or both (else the file's modes, else all_options says which one)
   all_options  run the CLI with --all-options (else the file's default)
   env          variables added to the loader's fixed environment
   files        files written next to docker-compose.yml (name: content)
+  fails        the CLI must refuse the text: exit 1, nothing on standard output, and each
+               substring of this list on standard error; nothing else is checked then
   expect       a fragment of the loaded project: mappings match the keys they name,
                lists match item by item, null means absent, "{dir}" in a string is the
                directory of the compose file
@@ -22,6 +26,9 @@ Each case has:
   comments     service: the options a comment line in that service must name (a list
                item that is itself a list names spellings of which one must appear)
   uncommented  options no comment line may name
+fails, expect, keys, order, comments and uncommented apply to every mode of the case;
+the same key with _ordinary or _full (expect_full, fails_ordinary, ...) adds checks for
+that mode alone.
 """
 
 import argparse
@@ -35,8 +42,8 @@ import tempfile
 
 from ruamel.yaml import YAML
 
-BASE_ENVIRONMENT = {"PATH": "/usr/bin:/bin", "HOME": "/home/tester"}
 SKIPPED = 77  # the tests' SKIP_RETURN_CODE
+BASE_ENVIRONMENT = {"PATH": "/usr/bin:/bin", "HOME": "/home/tester"}
 CYRILLIC = re.compile("[\u0400-\u04ff]")
 
 
@@ -109,9 +116,8 @@ def spellings_of(options):
     return {s for option in options for s in (option if isinstance(option, list) else [option])}
 
 
-def comment_mismatches(case, text):
+def comment_mismatches(wanted, text):
     found = []
-    wanted = case.get("comments") or {}
     for service, options in wanted.items():
         comments = service_comment_lines(text, service)
         if comments is None:
@@ -128,10 +134,43 @@ def comment_mismatches(case, text):
         for option in sorted(others - spellings_of(options)):
             if any(names_option(line, option) for line in comments):
                 found.append(f"comments of {service}: names {option}, which is another service's")
+    return found
+
+
+def uncommented_mismatches(options, text):
     all_comments = [line for line in text.splitlines() if line.lstrip(" ").startswith("#")]
-    for option in case.get("uncommented") or []:
-        if any(names_option(line, option) for line in all_comments):
-            found.append(f"a comment names {option}, which needs none")
+    named = [option for option in options if any(names_option(line, option) for line in all_comments)]
+    return [f"a comment names {option}, which needs none" for option in named]
+
+
+MODES = {"ordinary": False, "full": True}
+CHECKS = ("fails", "expect", "keys", "order", "comments", "uncommented")
+CASE_KEYS = {"name", "command", "modes", "all_options", "env", "files"}
+CASE_KEYS |= {f"{check}{suffix}" for check in CHECKS for suffix in ("", "_ordinary", "_full")}
+
+
+def modes_of(case, table):
+    """The conversions a case runs, by name."""
+    if "modes" in case or "modes" in table:
+        return case.get("modes", table.get("modes"))
+    return ["full" if case.get("all_options", table.get("all_options", False)) else "ordinary"]
+
+
+def checks_for(case, mode):
+    """Each check of one mode: the fragments that apply to every mode, then to this one."""
+    return {check: [f for f in (case.get(check), case.get(f"{check}_{mode}")) if f is not None] for check in CHECKS}
+
+
+def failure_mismatches(substrings, converted, error):
+    """What differs from a refusal: exit 1, nothing on stdout, each substring on stderr."""
+    found = []
+    if converted.returncode != 1:
+        found.append(f"expected the CLI to refuse the text (exit 1), got exit {converted.returncode}")
+    if converted.stdout:
+        found.append("expected nothing on standard output")
+    for substring in substrings:
+        if substring not in error:
+            found.append(f"standard error lacks {substring!r}")
     return found
 
 
@@ -140,100 +179,37 @@ def composecheck_loader(composecheck):
     .env next to the file out of the environment."""
 
     def load(compose_file, environment):
-        loaded = subprocess.run(
-            [composecheck, "-format", "json", "-no-dotenv", compose_file],
-            capture_output=True,
-            env=environment,
-            cwd=os.path.dirname(compose_file),
-            check=False,
-        )
-        output = loaded.stdout.decode("utf-8", "replace")
-        if loaded.returncode != 0 or not output.startswith("OK\n"):
-            error = loaded.stderr.decode("utf-8", "replace").strip()
-            return None, f"composecheck exit {loaded.returncode}: {error}"
-        return json.loads(output[len("OK\n") :]), None
-
-    return load
-
-
-def docker_compose_loader(docker):
-    """Loads with `docker compose config`, which prints the project alone. An empty
-    --env-file takes the place of the .env next to the file, which Compose would read."""
-    # The fixed environment has its own HOME; the CLI plugins stay where the user has them.
-    config = os.environ.get("DOCKER_CONFIG") or os.path.expanduser("~/.docker")
-
-    def load(compose_file, environment):
-        with tempfile.TemporaryDirectory(prefix="compose-env-") as empty:
-            env_file = os.path.join(empty, "empty.env")
-            open(env_file, "w", encoding="utf-8").close()
-            loaded = subprocess.run(
-                [docker, "compose", "-f", compose_file, "--env-file", env_file, "config", "--format", "json"],
-                capture_output=True,
-                env=dict(environment, DOCKER_CONFIG=config),
-                cwd=os.path.dirname(compose_file),
-                check=False,
-            )
-        if loaded.returncode != 0:
-            error = loaded.stderr.decode("utf-8", "replace").strip()
-            return None, f"docker compose config exit {loaded.returncode}: {error}"
-        return json.loads(loaded.stdout), None
-
-    return load
-
-
-def find_loader(composecheck):
-    """The loader to use and its name, or None and why there is none."""
-    if composecheck:
-        return composecheck_loader(os.path.abspath(composecheck)), f"composecheck ({composecheck})"
-    docker = shutil.which("docker")
-    if docker:
-        version = subprocess.run([docker, "compose", "version"], capture_output=True, check=False)
-        if version.returncode == 0:
-            return docker_compose_loader(docker), version.stdout.decode("utf-8", "replace").strip()
-    return None, (
-        "no Compose loader: no --composecheck (scripts/test passes one when ../shared/composecheck"
-        " is there) and `docker compose version` fails"
-    )
-
-
-def check_case(case, default_all_options, cli, load):
-    """Returns the list of problems, and the texts to show when there are some."""
-    arguments = [cli]
-    if case.get("all_options", default_all_options):
-        arguments.append("--all-options")
-    converted = subprocess.run(
-        arguments, input=case["command"].encode(), capture_output=True, env=BASE_ENVIRONMENT, check=False
-    )
-    text = converted.stdout.decode("utf-8", "replace")
-    if converted.returncode != 0:
-        return [f"CLI exit {converted.returncode}: {converted.stderr.decode('utf-8', 'replace').strip()}"], text
-
-    with tempfile.TemporaryDirectory(prefix="compose-case-") as directory:
-        directory = os.path.realpath(directory)
-        for name, content in (case.get("files") or {}).items():
-            with open(os.path.join(directory, name), "w", encoding="utf-8") as f:
-                f.write(content)
-        compose_file = os.path.join(directory, "docker-compose.yml")
-        with open(compose_file, "wb") as f:
-            f.write(converted.stdout)
-        environment = dict(BASE_ENVIRONMENT, **{k: str(v) for k, v in (case.get("env") or {}).items()})
         project, error = load(compose_file, environment)
         if error:
             return [error], text
-        problems = mismatches(case.get("expect") or {}, project, "", directory)
-        problems += key_mismatches(case.get("keys") or {}, project, "", ordered=False)
+        problems = []
+        for fragment in checks["expect"]:
+            problems += mismatches(fragment, project, "", directory)
+        for fragment in checks["keys"]:
+            problems += key_mismatches(fragment, project, "", ordered=False)
     # The loader sorts keys, so their order is read from the compose text itself.
-    if case.get("order"):
+    if checks["order"]:
         try:
             written = YAML(typ="safe", pure=True).load(text)
         except Exception as error:  # reported with the text, like any other failure
             problems.append(f"the text does not read as YAML 1.2: {error}")
         else:
-            problems += key_mismatches(case["order"], written, "", ordered=True)
-    problems += comment_mismatches(case, text)
+            for fragment in checks["order"]:
+                problems += key_mismatches(fragment, written, "", ordered=True)
+    for fragment in checks["comments"]:
+        problems += comment_mismatches(fragment, text)
+    for fragment in checks["uncommented"]:
+        problems += uncommented_mismatches(fragment, text)
     if problems:
         text += "--- loaded project:\n" + json.dumps(project, indent=2, ensure_ascii=False) + "\n"
     return problems, text
+
+
+def table_mistakes(case, modes):
+    """Keys and modes a case may not have: a misspelt key would check nothing."""
+    found = [f"unknown key {key!r}" for key in case if key not in CASE_KEYS]
+    found += [f"unknown mode {mode!r}" for mode in modes if mode not in MODES]
+    return found
 
 
 def main() -> int:
@@ -253,20 +229,25 @@ def main() -> int:
     for case_file in arguments.case_files:
         with open(case_file, encoding="utf-8") as f:
             table = yaml.load(f)
-        default_all_options = table.get("all_options", False)
         for case in table["cases"]:
-            problems, text = check_case(case, default_all_options, cli, load)
-            if not problems:
-                print(f"ok {case['name']}")
-                passed += 1
-                continue
-            failed += 1
-            print(f"FAIL {case['name']}")
-            for problem in problems:
-                print(f"  {problem}")
-            print("--- command:\n" + case["command"].rstrip("\n"))
-            print("--- CLI output:\n" + text.rstrip("\n"))
-            print("---")
+            modes = modes_of(case, table)
+            mistakes = table_mistakes(case, modes)
+            for mode in modes:
+                if mistakes:
+                    problems, text = mistakes, ""
+                else:
+                    problems, text = check_case(case, mode, cli, load)
+                if not problems:
+                    print(f"ok {case['name']} [{mode}]")
+                    passed += 1
+                    continue
+                failed += 1
+                print(f"FAIL {case['name']} [{mode}]")
+                for problem in problems:
+                    print(f"  {problem}")
+                print("--- command:\n" + case["command"].rstrip("\n"))
+                print("--- CLI output:\n" + text.rstrip("\n"))
+                print("---")
     print(f"{passed} passed, {failed} failed")
     return 1 if failed or not passed else 0
 
