@@ -166,21 +166,13 @@ QWidget* make_button_row(QWidget* parent, std::initializer_list<QWidget*> contro
     return row;
 }
 
-// Removes the program's white space from both ends, which differs from QString::trimmed():
-// it includes U+001C..U+001F. Every white-space character lies in the Basic Multilingual
-// Plane, so looking at single UTF-16 units is enough.
+// The text without the program's white space at either end (which QString::trimmed()
+// would not match: it leaves U+001C..U+001F), trimmed by the conversion library in UTF-8.
 QString trimmed_white_space(const QString& text)
 {
-    const auto is_space = [](QChar c) { return conversion::is_white_space(c.unicode()); };
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && is_space(text[begin])) {
-        ++begin;
-    }
-    while (end > begin && is_space(text[end - 1])) {
-        --end;
-    }
-    return text.sliced(begin, end - begin);
+    std::string utf8 = text.toStdString();
+    conversion::trim_white_space_in_place(utf8);
+    return QString::fromStdString(utf8);
 }
 
 // The field's text as the user typed or pasted it. QPlainTextEdit::toPlainText() would
