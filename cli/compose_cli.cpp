@@ -3,7 +3,6 @@
 #include "conversion_error.h"
 #include "converter.h"
 #include "utf8.h"
-#include "white_space.h"
 
 #include <array>
 #include <istream>
@@ -19,14 +18,17 @@ namespace {
 constexpr std::string_view program_name = "compose-converter-cli";
 
 constexpr std::string_view usage_text =
-    "Usage: compose-converter-cli [--instructions] [--all-options]\n"
+    "Usage: compose-converter-cli [--instructions] [--all-options] [--quiet]\n"
     "\n"
     "Reads one docker run command line from standard input and writes the Docker Compose\n"
-    "file for it to standard output, in UTF-8 with line feeds.\n"
+    "file for it to standard output, in UTF-8 with line feeds. Notices for the user (what\n"
+    "the file leaves out, what must exist before it runs) go to standard error, one per\n"
+    "line, each starting with \"Бележка: \".\n"
     "\n"
     "Options:\n"
     "      --instructions  write the setup instructions, with the compose file embedded\n"
     "      --all-options   carry over every option Compose can express, and one service per docker run\n"
+    "      --quiet         leave out the notices on standard error\n"
     "  -h, --help          show this help and exit\n"
     "      --version       show the version and exit\n"
     "\n"
@@ -45,15 +47,6 @@ std::string read_all(std::istream& in)
     return text;
 }
 
-// Trims the program's white space from both ends without copying the text.
-void trim_in_place(std::string& text)
-{
-    const std::string_view trimmed = conversion::trim_white_space(text);
-    const auto begin = static_cast<std::size_t>(trimmed.data() - text.data());
-    text.resize(begin + trimmed.size());
-    text.erase(0, begin);
-}
-
 int usage_error(std::ostream& err, std::string_view message)
 {
     err << program_name << ": " << message << "\nTry '" << program_name << " --help' for more information.\n";
@@ -65,12 +58,15 @@ int usage_error(std::ostream& err, std::string_view message)
 int run(std::span<const std::string_view> args, std::istream& in, std::ostream& out, std::ostream& err)
 {
     bool instructions = false;
+    bool quiet = false;
     conversion::ConversionOptions options;
     for (const std::string_view arg : args) {
         if (arg == "--instructions") {
             instructions = true;
         } else if (arg == "--all-options") {
             options.all_options = true;
+        } else if (arg == "--quiet") {
+            quiet = true;
         } else if (arg == "-h" || arg == "--help") {
             out << usage_text;
             return 0;
@@ -91,14 +87,18 @@ int run(std::span<const std::string_view> args, std::istream& in, std::ostream& 
             err << program_name << ": standard input is not valid UTF-8 (byte " << invalid << ")\n";
             return 2;
         }
-        trim_in_place(input);
-        const std::string compose = conversion::parse_docker_run(std::move(input), options);
+        const conversion::Conversion result = conversion::convert(std::move(input), options);
         if (instructions) {
-            out << conversion::generate_instructions(compose);
+            out << conversion::generate_instructions(result.compose);
         } else {
-            out << compose;
+            out << result.compose;
         }
         out.flush();
+        if (!quiet) {
+            for (const std::string& notice : result.notices) {
+                err << "Бележка: " << notice << '\n';
+            }
+        }
         return 0;
     } catch (const conversion::ConversionError& e) {
         err << e.what() << '\n';

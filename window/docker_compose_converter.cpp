@@ -2,6 +2,7 @@
 
 #include "conversion_error.h"
 #include "converter.h"
+#include "notice_area.h"
 #include "text_field.h"
 #include "white_space.h"
 
@@ -17,6 +18,7 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QShortcut>
+#include <QStringList>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <algorithm>
@@ -122,6 +124,21 @@ QWidget* make_field_section(QWidget* parent, const QString& label_text, const QS
     return section;
 }
 
+// The notices of the last conversion: prose, so in the labels' font, on a pale amber
+// background that sets them apart from the fields.
+NoticeArea* make_notice_area(QWidget* parent)
+{
+    auto* area = new NoticeArea(parent);
+    area->setObjectName(QStringLiteral("notice_label"));
+    area->setAccessibleName(QStringLiteral("Бележки"));
+    area->setFont(arial(10));
+    QPalette palette = area->palette();
+    palette.setColor(QPalette::Base, QColor(0xff, 0xf8, 0xe1)); // "#FFF8E1"
+    palette.setColor(QPalette::Text, QColor(0x33, 0x33, 0x33)); // "#333333"
+    area->setPalette(palette);
+    return area;
+}
+
 // Qt's own button painting lays a lighter gradient over the palette colour; a style sheet
 // that sets the border as well makes the button a flat fill of exactly its colour.
 QPushButton* make_button(QWidget* parent, const QString& text, const QString& name, const QString& colour)
@@ -166,21 +183,13 @@ QWidget* make_button_row(QWidget* parent, std::initializer_list<QWidget*> contro
     return row;
 }
 
-// Removes the program's white space from both ends, which differs from QString::trimmed():
-// it includes U+001C..U+001F. Every white-space character lies in the Basic Multilingual
-// Plane, so looking at single UTF-16 units is enough.
+// The text without the program's white space at either end (which QString::trimmed()
+// would not match: it leaves U+001C..U+001F), trimmed by the conversion library in UTF-8.
 QString trimmed_white_space(const QString& text)
 {
-    const auto is_space = [](QChar c) { return conversion::is_white_space(c.unicode()); };
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && is_space(text[begin])) {
-        ++begin;
-    }
-    while (end > begin && is_space(text[end - 1])) {
-        --end;
-    }
-    return text.sliced(begin, end - begin);
+    std::string utf8 = text.toStdString();
+    conversion::trim_white_space_in_place(utf8);
+    return QString::fromStdString(utf8);
 }
 
 // The field's text as the user typed or pasted it. QPlainTextEdit::toPlainText() would
@@ -240,6 +249,7 @@ void DockerComposeConverter::create_widgets()
 
     QWidget* output_section = make_field_section(master, QStringLiteral("Готовият Docker Compose Файл:"),
                                                  QStringLiteral("output_text"), 15, output_text);
+    notice_area = make_notice_area(master);
 
     QPushButton* copy_output_button = make_button(master, QStringLiteral("Копиране на Compose"),
                                                   QStringLiteral("copy_output_button"), QStringLiteral("#FF9800"));
@@ -270,16 +280,23 @@ void DockerComposeConverter::create_widgets()
     column->addLayout(with_margins(heading, 0, 20, 0, 10, Qt::AlignHCenter));
     column->addLayout(with_margins(input_section, 20, 10, 20, 10));
     column->addLayout(with_margins(action_row, 20, 5, 20, 5));
-    column->addLayout(with_margins(output_section, 20, 10, 20, 10));
+    // The notices stand 5 pixels under the output field; a layout spaces only the widgets
+    // it shows, so while they are hidden the output section stands as if alone.
+    QBoxLayout* output_with_notices = with_margins(output_section, 20, 10, 20, 10);
+    output_with_notices->setSpacing(5);
+    output_with_notices->addWidget(notice_area);
+    column->addLayout(output_with_notices);
     column->addLayout(with_margins(copy_row, 20, 5, 20, 5));
     column->addLayout(with_margins(instructions_section, 20, 10, 20, 10));
     column->addStretch();
     master->installEventFilter(this);
 }
 
+// The height is shared anew when the window gets a new size, and when a widget asks for
+// another one: the notice area as it shows, hides, or wraps its notices into more lines.
 bool DockerComposeConverter::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == master && event->type() == QEvent::Resize) {
+    if (watched == master && (event->type() == QEvent::Resize || event->type() == QEvent::LayoutRequest)) {
         share_height();
     }
     return QObject::eventFilter(watched, event);
@@ -289,16 +306,20 @@ bool DockerComposeConverter::eventFilter(QObject* watched, QEvent* event)
 // still shows at least their fewest lines. The height beyond those goes first in equal
 // parts to the input and instructions fields, then to the output field, each up to its
 // full lines: as the window shrinks, the output, the tallest field, gives up its lines
-// first. Runs when the window has its new size and before its layout hears of it.
+// first. Runs when the window has its new size and before its layout hears of it, and
+// before the layout answers a widget that asks for another size.
 void DockerComposeConverter::share_height()
 {
     int spare = master->height() - master->layout()->minimumSize().height();
     const auto grant = [&spare](QPlainTextEdit* field, int most) {
         const int fewest = field->minimumSizeHint().height();
         const int extra = std::clamp(most, 0, field->sizeHint().height() - fewest);
-        field->setMaximumHeight(fewest + extra);
-        // The column keeps the size it last asked of the field's section until told.
-        field->parentWidget()->updateGeometry();
+        // The column keeps the size it last asked of the field's section until told. Telling
+        // it only of a change lets the layout's request that follows end here.
+        if (field->maximumHeight() != fewest + extra) {
+            field->setMaximumHeight(fewest + extra);
+            field->parentWidget()->updateGeometry();
+        }
         spare -= extra;
     };
     grant(input_text, (spare + 1) / 2);
@@ -357,25 +378,25 @@ void DockerComposeConverter::copy_field(QPlainTextEdit* field, const QString& co
     }
 }
 
-// Both result fields change only once the whole conversion has succeeded, so a failure
-// leaves the earlier results in place. Qt cannot carry an exception through its event
-// loop, so every failure ends here, in the error box.
+// Both result fields and the notices change only once the whole conversion has succeeded,
+// so a failure leaves the earlier results in place. Qt cannot carry an exception through
+// its event loop, so every failure ends here, in the error box.
 void DockerComposeConverter::convert_to_compose()
 {
     QString failure;
     try {
         const conversion::ConversionOptions options{.all_options = all_options_checkbox->isChecked()};
-        std::string command = field_text(input_text).toStdString();
-        const std::string_view trimmed = conversion::trim_white_space(command);
-        command.erase(static_cast<std::size_t>(trimmed.data() + trimmed.size() - command.data()));
-        command.erase(0, static_cast<std::size_t>(trimmed.data() - command.data()));
-
-        const std::string compose = parse_docker_run(std::move(command), options);
-        const QString compose_text = QString::fromStdString(compose);
-        const QString instructions = QString::fromStdString(generate_instructions(compose));
+        const conversion::Conversion result = conversion::convert(field_text(input_text).toStdString(), options);
+        const QString compose_text = QString::fromStdString(result.compose);
+        const QString instructions = QString::fromStdString(generate_instructions(result.compose));
+        QStringList notices;
+        for (const std::string& notice : result.notices) {
+            notices.append(QString::fromStdString(notice));
+        }
 
         replace_content(output_text, compose_text);
         replace_content(instructions_text, instructions);
+        notice_area->set_notices(notices);
         return;
     } catch (const conversion::ConversionError& error) {
         failure = QString::fromUtf8(error.what());

@@ -41,4 +41,14 @@ printf 'docker run -e A=1 -p 80:80 nginx' | "$cli" --all-options >"$out" 2>"$err
 check "all options" 0 $? no
 grep -q '^    image: nginx$' "$out" || { echo "FAIL: image line missing with --all-options"; failures=$((failures + 1)); }
 
+# Two commands in the ordinary mode: the file of the first, and a notice on standard error.
+printf 'docker run -d nginx\ndocker run -d redis\n' | "$cli" >"$out" 2>"$err"
+check "notices" 0 $? no
+grep -q '^Бележка: ' "$err" || { echo "FAIL: no notice on standard error"; failures=$((failures + 1)); }
+! grep -q 'Бележка' "$out" || { echo "FAIL: a notice on standard output"; failures=$((failures + 1)); }
+
+printf 'docker run -d nginx\ndocker run -d redis\n' | "$cli" --quiet >"$out" 2>"$err"
+check "quiet" 0 $? no
+[ ! -s "$err" ] || { echo "FAIL: --quiet wrote to standard error"; failures=$((failures + 1)); }
+
 exit $failures

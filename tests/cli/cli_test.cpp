@@ -1,16 +1,12 @@
 #include "compose_cli.h"
-#include "conversion_error.h"
 #include "converter.h"
-#include "white_space.h"
+#include "same_answer.h"
 
 #include <algorithm>
-#include <fstream>
 #include <gtest/gtest.h>
-#include <optional>
 #include <sstream>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 namespace {
@@ -31,52 +27,36 @@ Result run_cli(std::vector<std::string_view> args, const std::string& input)
     return {status, out.str(), err.str()};
 }
 
-// The library's answer for a text, as the CLI and the window must give it: the compose
-// text, or the failure's description.
-struct Answer
+bool has(const std::vector<std::string_view>& args, std::string_view option)
 {
-    std::optional<std::string> compose;
-    std::string failure;
-};
-
-Answer library_answer(std::string_view text, conversion::ConversionOptions options)
-{
-    try {
-        return {conversion::parse_docker_run(std::string(conversion::trim_white_space(text)), options), {}};
-    } catch (const conversion::ConversionError& error) {
-        return {std::nullopt, error.what()};
-    }
+    return std::ranges::find(args, option) != args.end();
 }
 
-struct Sample
+// What the CLI must give for a text: the library's compose text (or the instructions for
+// it) on standard output and each of its notices on a line of standard error after
+// "Бележка: ", unless --quiet, with exit status 0; or, where the library fails, only the
+// failure's description on standard error, with exit status 1.
+void expect_library_answer(const std::vector<std::string_view>& args, const std::string& text)
 {
-    int line; // where the text starts in the file
-    std::string text;
-};
-
-// The texts of tests/data/same_answer.txt, separated by a line "%%".
-std::vector<Sample> same_answer_samples()
-{
-    const std::ifstream file(SAME_ANSWER_FILE, std::ios::binary);
-    std::ostringstream contents;
-    contents << file.rdbuf();
-    const std::string data = contents.str();
-    const std::string_view separator = "\n%%\n";
-    std::vector<Sample> samples;
-    int line = 1;
-    std::size_t begin = 0;
-    while (begin < data.size()) {
-        std::size_t end = data.find(separator, begin);
-        if (end == std::string::npos) {
-            end = data.size();
-        }
-        std::string text = data.substr(begin, end - begin);
-        const auto lines = static_cast<int>(std::ranges::count(text, '\n'));
-        samples.push_back({line, std::move(text)});
-        line += lines + 2;
-        begin = end + separator.size();
+    const Result r = run_cli(args, text);
+    const testing_support::LibraryAnswer expected =
+        testing_support::library_answer(text, {.all_options = has(args, "--all-options")});
+    if (!expected.conversion) {
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, expected.failure + "\n");
+        return;
     }
-    return samples;
+    const std::string& compose = expected.conversion->compose;
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, has(args, "--instructions") ? conversion::generate_instructions(compose) : compose);
+    std::string notices;
+    if (!has(args, "--quiet")) {
+        for (const std::string& notice : expected.conversion->notices) {
+            notices += "Бележка: " + notice + "\n";
+        }
+    }
+    EXPECT_EQ(r.err, notices);
 }
 
 TEST(Cli, ConvertsStandardInput)
@@ -110,30 +90,62 @@ TEST(Cli, AllOptionsAsksTheLibraryForEverything)
     EXPECT_EQ(run_cli({"--instructions", "--all-options"}, command).out, conversion::generate_instructions(everything));
 }
 
-// The CLI, given a text, answers as the library does for the same text trimmed, and so as
-// the window does (tests/window runs the same table).
+// The CLI, given a text, answers as the library does for the same text, and so as the
+// window does (tests/window runs the same table).
 TEST(Cli, SameAnswerAsTheLibrary)
 {
-    const std::vector<Sample> samples = same_answer_samples();
+    const std::vector<testing_support::SameAnswerSample> samples = testing_support::same_answer_samples();
     ASSERT_GE(samples.size(), 10U);
-    for (const Sample& sample : samples) {
+    for (const testing_support::SameAnswerSample& sample : samples) {
         for (const bool all_options : {false, true}) {
             SCOPED_TRACE("same_answer.txt:" + std::to_string(sample.line) + (all_options ? ", all options" : ""));
             std::vector<std::string_view> args;
             if (all_options) {
                 args.emplace_back("--all-options");
             }
-            const Result r = run_cli(args, sample.text);
-            const Answer expected = library_answer(sample.text, {.all_options = all_options});
-            if (expected.compose) {
-                EXPECT_EQ(r.status, 0) << r.err;
-                EXPECT_EQ(r.out, *expected.compose);
-                EXPECT_EQ(r.err, "");
-            } else {
-                EXPECT_EQ(r.status, 1);
-                EXPECT_EQ(r.out, "");
-                EXPECT_EQ(r.err, expected.failure + "\n");
+            expect_library_answer(args, sample.text);
+        }
+    }
+}
+
+// The notices go to standard error, after the whole result went to standard output, and
+// change neither the result nor the exit status; --quiet leaves them out.
+TEST(Cli, NoticesGoToStandardError)
+{
+    struct Case
+    {
+        const char* name;
+        std::string text;
+        bool all_options;
+        bool says_something; // whether the library must have a notice for it
+    };
+    const Case cases[] = {
+        {"one command", "docker run -d -p 80:80 nginx", false, false},
+        {"two commands", "docker run -d nginx\ndocker run -d redis", false, true},
+        {"three commands among others, with white space around",
+         " \n docker network create shop\ndocker run -d nginx\ncd /srv && docker run redis\npodman run alpine\n\t",
+         false, true},
+        {"two commands, all options", "docker run -d nginx\ndocker run -d redis", true, false},
+        {"failure after a notice would have been due", "docker run -d\ndocker run -d redis", false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.says_something) {
+            const conversion::Conversion conversion = conversion::convert(c.text, {.all_options = c.all_options});
+            ASSERT_FALSE(conversion.notices.empty());
+        }
+        for (const std::vector<std::string_view>& flags :
+             {std::vector<std::string_view>{}, {"--quiet"}, {"--instructions"}, {"--instructions", "--quiet"}}) {
+            std::vector<std::string_view> args = flags;
+            if (c.all_options) {
+                args.emplace_back("--all-options");
             }
+            std::string shown;
+            for (const std::string_view arg : args) {
+                shown += " " + std::string(arg);
+            }
+            SCOPED_TRACE("arguments:" + shown);
+            expect_library_answer(args, c.text);
         }
     }
 }
@@ -170,8 +182,9 @@ TEST(Cli, HelpAndVersion)
 {
     const Result help = run_cli({"--help"}, "");
     EXPECT_EQ(help.status, 0);
-    EXPECT_TRUE(help.out.starts_with("Usage: compose-converter-cli [--instructions] [--all-options]\n"));
+    EXPECT_TRUE(help.out.starts_with("Usage: compose-converter-cli [--instructions] [--all-options] [--quiet]\n"));
     EXPECT_NE(help.out.find("\n      --all-options   carry over every option"), std::string::npos) << help.out;
+    EXPECT_NE(help.out.find("\n      --quiet         leave out the notices"), std::string::npos) << help.out;
     EXPECT_EQ(run_cli({"-h"}, "").out, help.out);
 
     const Result version = run_cli({"--version"}, "");

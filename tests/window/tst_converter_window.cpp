@@ -1,19 +1,19 @@
 // The converter window under the offscreen platform: the Convert action and its two modes,
-// the clipboard actions on Qt's in-process clipboard, the keyboard and screen-reader
-// access, and the layout that the window's layouts produce.
+// the notices, the clipboard actions on Qt's in-process clipboard, the keyboard and
+// screen-reader access, and the layout that the window's layouts produce.
 
 #include "conversion_error.h"
 #include "converter.h"
 #include "docker_compose_converter.h"
 #include "modal_box_recorder.h"
-#include "white_space.h"
+#include "notice_area.h"
+#include "same_answer.h"
 #include "window_under_test.h"
 
 #include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
-#include <QFile>
 #include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QImage>
@@ -23,11 +23,11 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QStringList>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextLayout>
 #include <memory>
-#include <optional>
 
 namespace {
 
@@ -52,6 +52,9 @@ const QString worked_example_compose = QStringLiteral("version: '3.8'\n"
                                                       "      options:\n"
                                                       "        max-size: 10m\n"
                                                       "        max-file: 3\n");
+
+// Two commands: the ordinary conversion takes the first and says so.
+const QString two_commands = QStringLiteral("docker run -d nginx\ndocker run -d redis");
 
 QString instructions_for(const QString& compose)
 {
@@ -78,23 +81,25 @@ QString raw_text(const QPlainTextEdit* field)
     return text;
 }
 
-// The library's answer for a text, as the window and the CLI must give it: the compose
-// text, or nothing and the failure's description.
-struct Answer
+// The library's notices for a text, as the notice area shows them: one to a line.
+QString notices_for(const QString& text, bool all_options)
 {
-    std::optional<QString> compose;
-    QString failure;
-};
-
-Answer library_answer(const QByteArray& text, bool all_options)
-{
-    try {
-        const std::string whole = text.toStdString();
-        const std::string trimmed(conversion::trim_white_space(whole));
-        return {QString::fromStdString(conversion::parse_docker_run(trimmed, {.all_options = all_options})), {}};
-    } catch (const conversion::ConversionError& error) {
-        return {std::nullopt, QString::fromUtf8(error.what())};
+    const conversion::Conversion conversion = conversion::convert(text.toStdString(), {.all_options = all_options});
+    QStringList notices;
+    for (const std::string& notice : conversion.notices) {
+        notices.append(QString::fromStdString(notice));
     }
+    return notices.join(QLatin1Char('\n'));
+}
+
+// Notices of one line each, for the tests of the notice area's size.
+QStringList numbered_notices(int count)
+{
+    QStringList notices;
+    for (int i = 1; i <= count; ++i) {
+        notices.append(QStringLiteral("Бележка номер %1.").arg(i));
+    }
+    return notices;
 }
 
 bool contains_colour(const QImage& image, const QRect& area, QRgb colour)
@@ -123,6 +128,39 @@ private:
     QCheckBox* all_options() const
     {
         return subject->window()->findChild<QCheckBox*>(QStringLiteral("all_options_checkbox"));
+    }
+    NoticeArea* notice_area() const
+    {
+        return subject->window()->findChild<NoticeArea*>(QStringLiteral("notice_label"));
+    }
+
+    // The layout does its work from the event loop, where a notice area that was shown, or
+    // that wraps its lines anew, gets the height it asks for; waits until that is done.
+    void settle() const
+    {
+        NoticeArea* area = notice_area();
+        if (area->isVisible()) {
+            QTRY_COMPARE(area->height(), area->sizeHint().height());
+        }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    }
+
+    void show_notices(const QStringList& notices) const
+    {
+        notice_area()->set_notices(notices);
+        settle();
+    }
+
+    // Where every widget of the window stands, but the notice area and what it holds.
+    QList<QRect> geometry_of_the_rest() const
+    {
+        QList<QRect> areas;
+        for (const QWidget* widget : subject->window()->findChildren<QWidget*>()) {
+            if (widget != notice_area() && !notice_area()->isAncestorOf(widget)) {
+                areas.append(in_window(widget, subject->window()));
+            }
+        }
+        return areas;
     }
 
     void activate_window() const
@@ -366,27 +404,19 @@ private Q_SLOTS:
     {
         QTest::addColumn<QByteArray>("text");
         QTest::addColumn<bool>("all_options");
-        QFile file(QStringLiteral(SAME_ANSWER_FILE));
-        QVERIFY(file.open(QIODevice::ReadOnly));
-        const QByteArray data = file.readAll();
-        const QByteArray separator("\n%%\n");
-        int line = 1;
-        for (qsizetype begin = 0; begin < data.size();) {
-            qsizetype end = data.indexOf(separator, begin);
-            if (end < 0) {
-                end = data.size();
-            }
-            const QByteArray text = data.sliced(begin, end - begin);
-            QTest::addRow("same_answer.txt:%d", line) << text << false;
-            QTest::addRow("same_answer.txt:%d, all options", line) << text << true;
-            line += static_cast<int>(text.count('\n')) + 2;
-            begin = end + separator.size();
+        const std::vector<testing_support::SameAnswerSample> samples = testing_support::same_answer_samples();
+        QVERIFY(samples.size() >= 10);
+        for (const testing_support::SameAnswerSample& sample : samples) {
+            const QByteArray text = QByteArray::fromStdString(sample.text);
+            QTest::addRow("same_answer.txt:%d", sample.line) << text << false;
+            QTest::addRow("same_answer.txt:%d, all options", sample.line) << text << true;
         }
     }
 
     // A text pasted into the window and converted gives what the library gives for the same
-    // text trimmed, and so what the CLI gives (tests/cli runs the same table): no-break
-    // spaces and U+2028 inside quoted values stay as they were typed.
+    // text, and so what the CLI gives (tests/cli runs the same table): no-break spaces and
+    // U+2028 inside quoted values stay as they were typed, and the notice area shows the
+    // library's notices, one to a line, or hides when there are none.
     void same_answer_as_the_library()
     {
         QFETCH(QByteArray, text);
@@ -397,15 +427,240 @@ private Q_SLOTS:
 
         subject->click(QStringLiteral("convert_button"));
 
-        const Answer expected = library_answer(text, all_options);
-        if (expected.compose) {
+        const testing_support::LibraryAnswer expected =
+            testing_support::library_answer(text.toStdString(), {.all_options = all_options});
+        if (expected.conversion) {
             QVERIFY(boxes->boxes().isEmpty());
-            QCOMPARE(raw_text(output()), *expected.compose);
+            QCOMPARE(raw_text(output()), QString::fromStdString(expected.conversion->compose));
+            QStringList notices;
+            for (const std::string& notice : expected.conversion->notices) {
+                notices.append(QString::fromStdString(notice));
+            }
+            QCOMPARE(raw_text(notice_area()), notices.join(QLatin1Char('\n')));
+            QCOMPARE(notice_area()->isVisible(), !notices.isEmpty());
         } else {
             QCOMPARE(boxes->boxes().size(), 1);
-            QCOMPARE(boxes->boxes().constFirst().text, expected.failure);
+            QCOMPARE(boxes->boxes().constFirst().text, QString::fromStdString(expected.failure));
             QVERIFY(output()->document()->isEmpty());
+            QVERIFY(notice_area()->isHidden());
         }
+    }
+
+    // ---- Notices ----
+
+    void notices_of_the_library_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("all_options");
+        QTest::addColumn<bool>("says_something"); // whether the library must have a notice for it
+        QTest::newRow("one command") << QStringLiteral("docker run -d -p 80:80 nginx") << false << false;
+        QTest::newRow("two commands") << two_commands << false << true;
+        QTest::newRow("three commands among others, with white space around")
+            << QStringLiteral(" \n docker network create shop\ndocker run -d nginx\ncd /srv && docker run redis\n"
+                              "podman run alpine\n\t")
+            << false << true;
+        QTest::newRow("two commands, all options") << two_commands << true << false;
+    }
+
+    // Convert shows the library's notices for the text, one to a line, and hides the area
+    // when there are none; the results stay the library's own.
+    void notices_of_the_library()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, all_options);
+        QFETCH(bool, says_something);
+        const QString notices = notices_for(text, all_options);
+        if (says_something) {
+            QVERIFY(!notices.isEmpty());
+        }
+        input()->setPlainText(text);
+        this->all_options()->setChecked(all_options);
+
+        subject->click(QStringLiteral("convert_button"));
+
+        QVERIFY(boxes->boxes().isEmpty());
+        QCOMPARE(raw_text(notice_area()), notices);
+        QCOMPARE(notice_area()->isVisible(), !notices.isEmpty());
+        const std::string compose = conversion::convert(text.toStdString(), {.all_options = all_options}).compose;
+        QCOMPARE(raw_text(output()), QString::fromStdString(compose));
+        QCOMPARE(raw_text(instructions()), QString::fromStdString(conversion::generate_instructions(compose)));
+    }
+
+    // The notice area shows only while the last conversion that succeeded had something to
+    // say. Without it, the window stands exactly as before any conversion; a failed
+    // conversion leaves the notices as they were, as it leaves the results.
+    void notice_area_shows_only_with_something_to_say()
+    {
+        const QString nothing_to_say = QStringLiteral("docker run -d -p 80:80 nginx");
+        const QString failing = QStringLiteral("docker run -d");
+        QVERIFY(notice_area()->isHidden());
+        const QList<QRect> before = geometry_of_the_rest();
+
+        convert(nothing_to_say);
+        settle();
+        QVERIFY(notice_area()->isHidden());
+        QCOMPARE(geometry_of_the_rest(), before);
+
+        convert(two_commands);
+        settle();
+        const QString notices = notices_for(two_commands, false);
+        QVERIFY(notice_area()->isVisible());
+        QCOMPARE(raw_text(notice_area()), notices);
+        QVERIFY(geometry_of_the_rest() != before);
+
+        convert(failing);
+        settle();
+        QCOMPARE(boxes->boxes().size(), 1);
+        QVERIFY(notice_area()->isVisible());
+        QCOMPARE(raw_text(notice_area()), notices);
+
+        convert(nothing_to_say);
+        settle();
+        QVERIFY(notice_area()->isHidden());
+        QCOMPARE(geometry_of_the_rest(), before);
+
+        convert(failing);
+        settle();
+        QCOMPARE(boxes->boxes().size(), 2);
+        QVERIFY(notice_area()->isHidden());
+        QCOMPARE(geometry_of_the_rest(), before);
+    }
+
+    // Under the output field and as wide, 5 pixels apart, above the copy buttons; pale amber
+    // with dark text, named for screen readers.
+    void notice_area_stands_under_the_output()
+    {
+        convert(two_commands);
+        settle();
+        QWidget* window = subject->window();
+        const QRect area = in_window(notice_area(), window);
+        const QRect field = in_window(output(), window);
+        const QRect copy = in_window(subject->button(QStringLiteral("copy_output_button")), window);
+        QCOMPARE(area.top() - field.bottom() - 1, 5);
+        QCOMPARE(area.left(), field.left());
+        QCOMPARE(area.width(), field.width());
+        QCOMPARE(copy.top() - area.bottom() - 1, 10 + 5);
+
+        const QImage image = window->grab().toImage();
+        const QRect viewport = in_window(notice_area()->viewport(), window);
+        QCOMPARE(QColor(image.pixel(viewport.bottomRight() - QPoint(2, 2))), QColor(0xff, 0xf8, 0xe1));
+        const QRgb text = notice_area()->palette().color(QPalette::Text).rgb();
+        QVERIFY(qGray(text) < 0x60);
+        QVERIFY(contains_colour(image, viewport, text));
+
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(notice_area());
+        QCOMPARE(accessible->text(QAccessible::Name), QStringLiteral("Бележки"));
+    }
+
+    // The notices can be selected and copied by hand: Tab reaches the area from the output
+    // field and leaves it for the copy button, the keyboard selects, and so does a double
+    // click. A notice is shown as it stands, never read as markup.
+    void notices_are_selectable()
+    {
+        activate_window();
+        const QStringList notices = {QStringLiteral("Първа <b>бележка</b> &amp; <i>още</i>"),
+                                     QStringLiteral("Втора бележка.")};
+        show_notices(notices);
+        QCOMPARE(raw_text(notice_area()), notices.join(QLatin1Char('\n')));
+        QVERIFY(notice_area()->isReadOnly());
+
+        output()->setFocus();
+        QTest::keyClick(output(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), notice_area());
+        QTest::keyClick(notice_area(), Qt::Key_End, Qt::ShiftModifier);
+        QCOMPARE(notice_area()->textCursor().selectedText(), notices[0]);
+        QTest::keyClick(notice_area(), Qt::Key_A, Qt::ControlModifier);
+        QCOMPARE(notice_area()->textCursor().selectedText(), notices.join(QChar::ParagraphSeparator));
+        QTest::keyClick(notice_area(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("copy_output_button"));
+
+        QTextCursor second_line(notice_area()->document()->findBlockByNumber(1));
+        second_line.movePosition(QTextCursor::Right);
+        const QPoint on_first_word = notice_area()->cursorRect(second_line).center();
+        QTest::mouseDClick(notice_area()->viewport(), Qt::LeftButton, {}, on_first_word);
+        QCOMPARE(notice_area()->textCursor().selectedText(), QStringLiteral("Втора"));
+        QVERIFY(boxes->boxes().isEmpty());
+    }
+
+    void more_than_five_notices_scroll_inside_data()
+    {
+        QTest::addColumn<int>("height");
+        QTest::newRow("700×850, as it opens") << 850;
+        QTest::newRow("700×600") << 600;
+    }
+
+    // Up to five notices, the area grows by a line with each, all in view; more scroll
+    // inside it, and neither the window nor anything else in it moves.
+    void more_than_five_notices_scroll_inside()
+    {
+        QFETCH(int, height);
+        QWidget* window = subject->window();
+        resize_window(700, height);
+        int five_lines = 0;
+        for (int count = 1; count <= 5; ++count) {
+            show_notices(numbered_notices(count));
+            QCOMPARE(notice_area()->verticalScrollBar()->maximum(), 0);
+            QVERIFY2(notice_area()->height() > five_lines, qPrintable(QString::number(count)));
+            five_lines = notice_area()->height();
+        }
+        const QList<QRect> rest = geometry_of_the_rest();
+
+        for (const int count : {6, 12}) {
+            show_notices(numbered_notices(count));
+            QCOMPARE(window->size(), QSize(700, height));
+            QCOMPARE(notice_area()->height(), five_lines);
+            QCOMPARE(geometry_of_the_rest(), rest);
+            QTRY_VERIFY(notice_area()->verticalScrollBar()->isVisible());
+            QCOMPARE(notice_area()->verticalScrollBar()->maximum(), count - 5);
+        }
+    }
+
+    void notices_share_the_height_as_a_resize_would_data()
+    {
+        QTest::addColumn<int>("height");
+        QTest::newRow("700×600") << 600;
+        QTest::newRow("700×700") << 700;
+    }
+
+    // The notice area takes its height from the fields as a resize does: showing it and
+    // hiding it leave the fields as a resize to the same size would.
+    void notices_share_the_height_as_a_resize_would()
+    {
+        QFETCH(int, height);
+        const auto field_heights = [this] {
+            return QList<int>{input()->height(), output()->height(), instructions()->height()};
+        };
+        resize_window(700, height);
+        for (const int count : {12, 0}) {
+            show_notices(numbered_notices(count));
+            const QList<int> shown = field_heights();
+            resize_window(700, height + 1);
+            resize_window(700, height);
+            QCOMPARE(field_heights(), shown);
+        }
+    }
+
+    // A notice wider than the area wraps at a word, and the area takes the lines it needs at
+    // the window's width: fewer in a wider window, more in a narrower one.
+    void long_notices_wrap()
+    {
+        const QFontMetricsF metrics(notice_area()->font());
+        QString notice = QStringLiteral("Дълга");
+        while (metrics.horizontalAdvance(notice) < 800) {
+            notice += QStringLiteral(" бележка");
+        }
+        resize_window(1100, 850);
+        show_notices({notice});
+        const int one_line = notice_area()->height();
+        QCOMPARE(notice_area()->document()->firstBlock().layout()->lineCount(), 1);
+
+        resize_window(700, 850);
+        settle();
+        const QTextLayout* layout = notice_area()->document()->firstBlock().layout();
+        QCOMPARE(layout->lineCount(), 2);
+        QCOMPARE(notice.at(layout->lineAt(1).textStart() - 1), QLatin1Char(' '));
+        QVERIFY(notice_area()->height() > one_line);
+        QCOMPARE(notice_area()->verticalScrollBar()->maximum(), 0);
     }
 
     // ---- Copy ----
@@ -490,6 +745,22 @@ private Q_SLOTS:
         QTest::keyClicks(output(), QStringLiteral("  services: typed  "));
         subject->click(QStringLiteral("copy_output_button"));
         QCOMPARE(clipboard()->text(), QStringLiteral("services: typed"));
+        QCOMPARE(boxes->boxes().size(), 2);
+    }
+
+    // The copy buttons copy their own fields, whatever the notice area shows or has
+    // selected.
+    void copy_never_takes_a_notice()
+    {
+        convert(two_commands);
+        QVERIFY(!notice_area()->document()->isEmpty());
+        notice_area()->selectAll();
+        const QString compose = QString::fromStdString(conversion::convert(two_commands.toStdString()).compose);
+
+        subject->click(QStringLiteral("copy_output_button"));
+        QCOMPARE(clipboard()->text(), compose.chopped(1));
+        subject->click(QStringLiteral("copy_instructions_button"));
+        QCOMPARE(clipboard()->text(), instructions_for(compose).chopped(1));
         QCOMPARE(boxes->boxes().size(), 2);
     }
 
@@ -725,6 +996,7 @@ private Q_SLOTS:
             << QStringLiteral("copy_instructions_button") << QStringLiteral("Arial") << 10 << true;
         QTest::newRow("all options check box")
             << QStringLiteral("all_options_checkbox") << QStringLiteral("Arial") << 10 << false;
+        QTest::newRow("notice area") << QStringLiteral("notice_label") << QStringLiteral("Arial") << 10 << false;
     }
 
     // The requested fonts, and what the font matcher made of them where Arial or Consolas
@@ -862,17 +1134,26 @@ private Q_SLOTS:
     void everything_reachable_in_a_short_window_data()
     {
         QTest::addColumn<int>("height");
-        QTest::newRow("700×850, as it opens") << 850;
-        QTest::newRow("700×600, a laptop's screen less the panels") << 600;
-        QTest::newRow("the shortest it can be made") << 0;
+        QTest::addColumn<bool>("notices");
+        for (const bool notices : {false, true}) {
+            const char* shown = notices ? ", notices scrolling" : "";
+            QTest::addRow("700×850, as it opens%s", shown) << 850 << notices;
+            QTest::addRow("700×600, a laptop's screen less the panels%s", shown) << 600 << notices;
+            QTest::addRow("the shortest it can be made%s", shown) << 0 << notices;
+        }
     }
 
     // Every control in the window, whole and apart from the others, and every field
-    // showing at least three lines; as it opens, the fields have all their lines.
+    // showing at least three lines; as it opens, the fields have all their lines. The same
+    // holds with the notice area at its tallest.
     void everything_reachable_in_a_short_window()
     {
         QFETCH(int, height);
+        QFETCH(bool, notices);
         QWidget* window = subject->window();
+        if (notices) {
+            show_notices(numbered_notices(12));
+        }
         if (height == 0) {
             height = window->minimumHeight();
         }
@@ -881,12 +1162,16 @@ private Q_SLOTS:
 
         QList<QWidget*> controls;
         for (QWidget* widget : window->findChildren<QWidget*>()) {
+            if (widget == notice_area() && !notices) {
+                QVERIFY(widget->isHidden());
+                continue;
+            }
             if (qobject_cast<QLabel*>(widget) || qobject_cast<QPlainTextEdit*>(widget) ||
                 qobject_cast<QAbstractButton*>(widget)) {
                 controls.append(widget);
             }
         }
-        QCOMPARE(controls.size(), 1 + 3 + 3 + 4 + 1);
+        QCOMPARE(controls.size(), 1 + 3 + 3 + 4 + 1 + (notices ? 1 : 0));
         const QRect inside(QPoint(0, 0), window->size());
         for (qsizetype i = 0; i < controls.size(); ++i) {
             const QRect area = in_window(controls[i], window);
@@ -901,6 +1186,9 @@ private Q_SLOTS:
             if (height == 850) {
                 QCOMPARE(field->height(), field->sizeHint().height());
             }
+        }
+        if (notices) {
+            QCOMPARE(notice_area()->height(), notice_area()->sizeHint().height());
         }
     }
 
