@@ -2,6 +2,7 @@
 
 #include "conversion_error.h"
 #include "model/project_reader.h"
+#include "notices.h"
 #include "white_space.h"
 #include "writing/compose_writer.h"
 
@@ -76,6 +77,7 @@ Conversion convert(std::string text, ConversionOptions options)
         file.created_networks = project.networks;
         file.created_volumes = project.volumes;
         result.compose = write_compose(file);
+        result.notices = gather_notices(project, file, result.compose, true);
     } else {
         const Container ordinary = ordinary_part(project.containers.front());
         std::string name = generate_service_name(ordinary.image_as_typed);
@@ -84,6 +86,7 @@ Conversion convert(std::string text, ConversionOptions options)
         }
         file.services.push_back({std::move(name), &ordinary});
         result.compose = write_compose(file);
+        result.notices = gather_notices(project, file, result.compose, false);
     }
     return result;
 }

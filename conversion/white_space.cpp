@@ -69,4 +69,23 @@ void trim_white_space_in_place(std::string& utf8_text)
     utf8_text.erase(0, begin);
 }
 
+std::string on_one_line(std::string_view text)
+{
+    std::string line;
+    line.reserve(text.size());
+    for (std::size_t pos = 0; pos < text.size();) {
+        const utf8::Decoded d = utf8::decode(text, pos);
+        const char32_t c = d.code_point;
+        if (!d.valid) {
+            utf8::append(line, utf8::replacement_character);
+        } else if (c < 0x20U || c == 0x7FU || (c >= 0x80U && c < 0xA0U) || is_white_space(c)) {
+            line.push_back(' ');
+        } else {
+            line.append(text, pos, d.length);
+        }
+        pos += d.length;
+    }
+    return line;
+}
+
 } // namespace conversion

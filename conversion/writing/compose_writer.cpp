@@ -1,7 +1,6 @@
 #include "writing/compose_writer.h"
 
 #include "model/compose_values.h"
-#include "utf8.h"
 #include "white_space.h"
 #include "writing/compose_names.h"
 #include "writing/yaml_scalar.h"
@@ -84,18 +83,7 @@ void append_comment(std::string& out, std::string_view indent, std::string_view 
 {
     out.append(indent).append("# ").append(heading);
     for (std::size_t i = 0; i < items.size(); ++i) {
-        out.append(i == 0 ? " " : ", ");
-        for (std::size_t pos = 0; pos < items[i].size();) {
-            const utf8::Decoded d = utf8::decode(items[i], pos);
-            const bool breaks_line = d.code_point < 0x20U || d.code_point == 0x7FU ||
-                                     (d.code_point >= 0x80U && d.code_point < 0xA0U) || is_white_space(d.code_point);
-            if (breaks_line || !d.valid) {
-                out.push_back(' ');
-            } else {
-                out.append(items[i], pos, d.length);
-            }
-            pos += d.length;
-        }
+        out.append(i == 0 ? " " : ", ").append(on_one_line(items[i]));
     }
     out.push_back('\n');
 }

@@ -179,6 +179,86 @@ def composecheck_loader(composecheck):
     .env next to the file out of the environment."""
 
     def load(compose_file, environment):
+        loaded = subprocess.run(
+            [composecheck, "-format", "json", "-no-dotenv", compose_file],
+            capture_output=True,
+            env=environment,
+            cwd=os.path.dirname(compose_file),
+            check=False,
+        )
+        output = loaded.stdout.decode("utf-8", "replace")
+        if loaded.returncode != 0 or not output.startswith("OK\n"):
+            error = loaded.stderr.decode("utf-8", "replace").strip()
+            return None, f"composecheck exit {loaded.returncode}: {error}"
+        return json.loads(output[len("OK\n") :]), None
+
+    return load
+
+
+def docker_compose_loader(docker):
+    """Loads with `docker compose config`, which prints the project alone. An empty
+    --env-file takes the place of the .env next to the file, which Compose would read."""
+    # The fixed environment has its own HOME; the CLI plugins stay where the user has them.
+    config = os.environ.get("DOCKER_CONFIG") or os.path.expanduser("~/.docker")
+
+    def load(compose_file, environment):
+        with tempfile.TemporaryDirectory(prefix="compose-env-") as empty:
+            env_file = os.path.join(empty, "empty.env")
+            open(env_file, "w", encoding="utf-8").close()
+            loaded = subprocess.run(
+                [docker, "compose", "-f", compose_file, "--env-file", env_file, "config", "--format", "json"],
+                capture_output=True,
+                env=dict(environment, DOCKER_CONFIG=config),
+                cwd=os.path.dirname(compose_file),
+                check=False,
+            )
+        if loaded.returncode != 0:
+            error = loaded.stderr.decode("utf-8", "replace").strip()
+            return None, f"docker compose config exit {loaded.returncode}: {error}"
+        return json.loads(loaded.stdout), None
+
+    return load
+
+
+def find_loader(composecheck):
+    """The loader to use and its name, or None and why there is none."""
+    if composecheck:
+        return composecheck_loader(os.path.abspath(composecheck)), f"composecheck ({composecheck})"
+    docker = shutil.which("docker")
+    if docker:
+        version = subprocess.run([docker, "compose", "version"], capture_output=True, check=False)
+        if version.returncode == 0:
+            return docker_compose_loader(docker), version.stdout.decode("utf-8", "replace").strip()
+    return None, (
+        "no Compose loader: no --composecheck (scripts/test passes one when ../shared/composecheck"
+        " is there) and `docker compose version` fails"
+    )
+
+
+def check_case(case, mode, cli, load):
+    """Returns the list of problems, and the texts to show when there are some."""
+    checks = checks_for(case, mode)
+    arguments = [cli, "--all-options"] if MODES[mode] else [cli]
+    converted = subprocess.run(
+        arguments, input=case["command"].encode(), capture_output=True, env=BASE_ENVIRONMENT, check=False
+    )
+    text = converted.stdout.decode("utf-8", "replace")
+    error = converted.stderr.decode("utf-8", "replace").strip()
+    if checks["fails"]:
+        substrings = [substring for fragment in checks["fails"] for substring in fragment]
+        return failure_mismatches(substrings, converted, error), text + "--- standard error:\n" + error
+    if converted.returncode != 0:
+        return [f"CLI exit {converted.returncode}: {error}"], text
+
+    with tempfile.TemporaryDirectory(prefix="compose-case-") as directory:
+        directory = os.path.realpath(directory)
+        for name, content in (case.get("files") or {}).items():
+            with open(os.path.join(directory, name), "w", encoding="utf-8") as f:
+                f.write(content)
+        compose_file = os.path.join(directory, "docker-compose.yml")
+        with open(compose_file, "wb") as f:
+            f.write(converted.stdout)
+        environment = dict(BASE_ENVIRONMENT, **{k: str(v) for k, v in (case.get("env") or {}).items()})
         project, error = load(compose_file, environment)
         if error:
             return [error], text
