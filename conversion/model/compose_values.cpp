@@ -50,9 +50,17 @@ struct Variable
     std::size_t length;
 };
 
-// The variable that the text after an unquoted '$' names, if Compose can fill it in.
-std::optional<Variable> variable_after_dollar(std::string_view rest)
+// The variable that the text after an unquoted '$' names, if Compose can fill it in, or
+// its value when the text set it.
+std::optional<Variable> variable_after_dollar(std::string_view rest, const ShellVariables* variables)
 {
+    const auto set_by_text = [&](std::string_view name) -> const std::string* {
+        if (variables == nullptr) {
+            return nullptr;
+        }
+        const auto found = variables->find(std::string(name));
+        return found == variables->end() ? nullptr : &found->second;
+    };
     if (ascii::starts_with_ignoring_case(rest, "env:")) {
         // PowerShell's $env:NAME
         if (const std::size_t name = name_length(rest.substr(4)); name > 0) {
@@ -60,6 +68,9 @@ std::optional<Variable> variable_after_dollar(std::string_view rest)
         }
     }
     if (const std::size_t name = name_length(rest); name > 0) {
+        if (const std::string* value = set_by_text(rest.substr(0, name))) {
+            return Variable{*value, name};
+        }
         return Variable{"$" + std::string(rest.substr(0, name)), name};
     }
     const std::size_t close = rest.find('}');
@@ -72,6 +83,12 @@ std::optional<Variable> variable_after_dollar(std::string_view rest)
         return Variable{"${" + std::string(inside.substr(4)) + "}", close + 1}; // ${env:NAME}
     }
     if (compose_reads_braced(inside)) {
+        const std::size_t name = name_length(inside);
+        const std::string_view operation = inside.substr(name);
+        const std::string* value = set_by_text(inside.substr(0, name));
+        if (value != nullptr && (operation.empty() || operation.starts_with(":-") || operation.starts_with('-'))) {
+            return Variable{*value, close + 1};
+        }
         return Variable{"$" + std::string(rest.substr(0, close + 1)), close + 1};
     }
     return std::nullopt;
@@ -81,10 +98,10 @@ std::optional<Variable> variable_after_dollar(std::string_view rest)
 
 bool needs_compose_rewrite(const Word& value)
 {
-    return value.text.find('$') != std::string_view::npos || !value.substitutions.empty();
+    return value.text.find('$') != std::string_view::npos || !value.substitutions.empty() || !value.home_tildes.empty();
 }
 
-std::string compose_value(const Word& value)
+std::string compose_value(const Word& value, const ShellVariables* variables)
 {
     const std::string_view text = value.text;
     std::string out;
@@ -108,12 +125,16 @@ std::string compose_value(const Word& value)
         }
         const char c = text[i];
         ++i;
+        if (c == '~' && std::ranges::binary_search(value.home_tildes, i - 1)) {
+            out.append("${HOME}"); // the shell's home folder, which Compose has as HOME
+            continue;
+        }
         if (c != '$') {
             out.push_back(c);
             continue;
         }
         if (!is_literal(value, i - 1)) {
-            if (const std::optional<Variable> variable = variable_after_dollar(text.substr(i))) {
+            if (const std::optional<Variable> variable = variable_after_dollar(text.substr(i), variables)) {
                 out.append(variable->written);
                 i += variable->length;
                 continue;

@@ -4,8 +4,13 @@
 
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 namespace conversion {
+
+// Variables that the text itself sets (NAME=VALUE alone, or after export), by name, with
+// their values in the form Compose must read.
+using ShellVariables = std::unordered_map<std::string, std::string>;
 
 // The text to write in the compose file for a value of the command, so that Compose, once
 // it has filled in variables, hands the container what the shell would have handed
@@ -13,13 +18,17 @@ namespace conversion {
 //  - a variable the shell would have filled in ($NAME, ${NAME}, ${NAME:-default}) stays,
 //    for Compose fills it in from the environment the same way;
 //  - PowerShell's $env:NAME and ${env:NAME} become ${NAME};
-//  - $(pwd) and `pwd` become ${PWD}, the folder the shell runs docker-compose in;
+//  - $(pwd) and `pwd` become ${PWD}, the folder the shell runs docker-compose in, and a
+//    '~' the shell would expand becomes ${HOME};
 //  - every other '$' (from single quotes, or one that starts no variable) is written "$$",
 //    which Compose reads as one '$'. Other command substitutions are left as their text;
 //    the option that holds one is left out of the file before it gets here.
-std::string compose_value(const Word& value);
+//  - a variable that an earlier command of the text set (VERSION=1.25) is written as its
+//    value, for the shell filled it in from there and Compose would not know it.
+std::string compose_value(const Word& value, const ShellVariables* variables = nullptr);
 
-// Whether compose_value() can change the text: it holds a '$' or a backtick.
+// Whether compose_value() can change the text: it holds a '$', a substitution or a '~'
+// that the shell would expand.
 bool needs_compose_rewrite(const Word& value);
 
 // A mount's source (or a volume HOST:CONTAINER) that starts with the current directory,

@@ -71,9 +71,39 @@ void add_device_limit(ContainerBuilder& builder, std::vector<DeviceLimit>& limit
 
 } // namespace
 
+// -p 8080:80, or docker's long form published=8080,target=80,protocol=udp, which docker
+// turns into 8080:80/udp itself.
 void publish(ContainerBuilder& builder, const Word* value)
 {
-    builder.container().ports.add(builder.kept(*value));
+    if (value->text.find('=') == std::string_view::npos) {
+        builder.container().ports.add(builder.kept(*value));
+        return;
+    }
+    std::string published;
+    std::string target;
+    std::string protocol;
+    for (const Word& field : comma_fields(*value)) {
+        const auto [key, field_value] = split_field(field);
+        const std::string kept = field_value ? std::string(builder.kept(*field_value)) : std::string();
+        if (key == "published") {
+            published = kept;
+        } else if (key == "target") {
+            target = kept;
+        } else if (key == "protocol") {
+            protocol = kept;
+        } else {
+            builder.note("--publish " + plain_text(key));
+        }
+    }
+    if (target.empty()) {
+        builder.note("--publish " + plain_text(value->text));
+        return; // docker refuses a long form without a target
+    }
+    std::string port = published.empty() ? target : published + ":" + target;
+    if (!protocol.empty()) {
+        port.append("/").append(protocol);
+    }
+    builder.container().ports.add(builder.keep(std::move(port)));
 }
 
 void volume(ContainerBuilder& builder, const Word* value)
@@ -81,7 +111,8 @@ void volume(ContainerBuilder& builder, const Word* value)
     // HOST:CONTAINER with the current directory as the host's start becomes ./...; a volume
     // of one part is a path in the container, and $(pwd) there stays the folder's path.
     WordBuilder storage;
-    const Word written = volume_source(value->text).empty() ? *value : with_current_directory_as_dot(*value, storage);
+    Word written = volume_source(value->text).empty() ? *value : with_current_directory_as_dot(*value, storage);
+    written.home_tildes.clear(); // Compose expands a source's ~ itself
     const Text text = builder.kept(written);
     if (builder.add_volume(text)) {
         Mount mount;
@@ -257,7 +288,9 @@ void mount(ContainerBuilder& builder, const Word* value)
             mount.type = builder.kept(given);
         } else if (key == "source" || key == "src") {
             WordBuilder storage;
-            mount.source = builder.kept(with_current_directory_as_dot(given, storage));
+            Word source = with_current_directory_as_dot(given, storage);
+            source.home_tildes.clear(); // Compose expands a source's ~ itself
+            mount.source = builder.kept(source);
         } else if (key == "target" || key == "destination" || key == "dst") {
             mount.target = builder.kept(given);
         } else if (key == "readonly" || key == "ro") {
@@ -309,9 +342,8 @@ void gpus(ContainerBuilder& builder, const Word* value)
             builder.note("--gpus " + plain_text(key));
         }
     }
-    if (gpus.capabilities.empty()) {
-        gpus.capabilities.add("gpu");
-    }
+    // docker asks for the "gpu" capability besides any that are given.
+    gpus.capabilities.add("gpu");
     builder.container().gpus = std::move(gpus);
 }
 

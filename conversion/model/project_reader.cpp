@@ -2,6 +2,7 @@
 
 #include "ascii.h"
 #include "conversion_error.h"
+#include "model/compose_values.h"
 #include "model/container_builder.h"
 #include "reading/command_line_reader.h"
 #include "reading/command_words.h"
@@ -275,11 +276,34 @@ private:
             engine_ = program_name(word.text);
             break;
         case Program::Other:
+            if (only_assignments_ && (is_assignment(word.text) || (!exporting_ && word.text == "export"))) {
+                read_assignment(word);
+                break;
+            }
+            only_assignments_ = false;
             if (command_name_.empty()) {
                 command_name_ = shown_command_word(word.text);
             }
             break;
         }
+    }
+
+    // NAME=VALUE, alone or after export, sets a shell variable that later commands' values
+    // may use; before a command it only sets that command's environment.
+    void read_assignment(const Word& word)
+    {
+        if (word.text == "export") {
+            exporting_ = true;
+            return;
+        }
+        const std::size_t equals = word.text.find('=');
+        const Word value = word.part(equals + 1);
+        std::optional<std::string> written;
+        if (!value.computed_by_shell()) {
+            written =
+                needs_compose_rewrite(value) ? compose_value(value, &texts_.variables()) : std::string(value.text);
+        }
+        assignments_.emplace_back(std::string(word.text.substr(0, equals)), std::move(written));
     }
 
     void read_subcommand(const Word& word)
@@ -356,6 +380,16 @@ private:
         default:
             break;
         }
+        if (stage_ == Stage::Start && only_assignments_) {
+            // A value the shell computes is not known: Compose gets the variable's name.
+            for (auto& [name, value] : assignments_) {
+                if (value) {
+                    texts_.variables()[name] = std::move(*value);
+                } else {
+                    texts_.variables().erase(name);
+                }
+            }
+        }
         if (stage_ != Stage::InRun && stage_ != Stage::InCreate && !command_name_.empty() &&
             passed_over_.size() < most_passed_over && passed_over_.insert(command_name_).second) {
             project_.passed_over.push_back(command_name_);
@@ -364,6 +398,9 @@ private:
         run_.reset();
         create_.reset();
         command_name_.clear();
+        assignments_.clear();
+        only_assignments_ = true;
+        exporting_ = false;
         redirected_ = false;
         option_value_pending_ = false;
     }
@@ -389,6 +426,10 @@ private:
     std::optional<CreateReader> create_;
     bool redirected_ = false;
     bool option_value_pending_ = false;
+    // The assignments of the current command, while it holds nothing else.
+    bool only_assignments_ = true;
+    bool exporting_ = false;
+    std::vector<std::pair<std::string, std::optional<std::string>>> assignments_;
 
     bool any_run_ = false;
     std::string first_program_command_;

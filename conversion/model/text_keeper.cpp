@@ -14,7 +14,7 @@ Text TextKeeper::keep(std::string text)
 Text TextKeeper::keep(const Word& value)
 {
     if (needs_compose_rewrite(value)) {
-        return keep(compose_value(value));
+        return keep(compose_value(value, variables_.empty() ? nullptr : &variables_));
     }
     return value.built ? keep(std::string(value.text)) : value.text;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/compose_values.h"
 #include "model/container.h"
 #include "reading/word.h"
 
@@ -29,8 +30,12 @@ public:
     // A key (of a log option, a variable, a label) as written: Compose fills in no keys.
     Text keep_as_written(std::string_view key, const Word& word);
 
+    // The variables the text has set so far, which values are written with.
+    ShellVariables& variables() noexcept { return variables_; }
+
 private:
     std::string text_;
+    ShellVariables variables_;
     std::deque<std::string> made_; // a deque never moves what it holds
 };
 

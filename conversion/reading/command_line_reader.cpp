@@ -2,6 +2,7 @@
 
 #include "ascii.h"
 #include "reading/brace_expansion.h"
+#include "reading/command_words.h"
 #include "utf8.h"
 #include "white_space.h"
 
@@ -564,6 +565,7 @@ Token CommandLineReader::read_word(Word& word)
 {
     word.literal_dollars.clear();
     word.substitutions.clear();
+    word.home_tildes.clear();
     braces_.clear();
     const std::size_t start = pos_;
     bool built = false;
@@ -672,6 +674,19 @@ Token CommandLineReader::read_word(Word& word)
         }
         if (c == '{' || c == ',' || c == '}') {
             braces_.push_back(built ? buffer_.size() : pos_ - start);
+        }
+        if (c == '~') {
+            const std::string_view so_far = built ? std::string_view(buffer_) : text_.substr(start, pos_ - start);
+            const bool prefix_ends =
+                following == '/' || following == ':' || pos_ + 1 == text_.size() ||
+                (static_cast<unsigned char>(following) < 0x80U &&
+                 (is_operator_character(following) || following == ' ' || (following >= 0x09 && following <= 0x0D)));
+            // In an assignment, bash expands a '~' after its first '=' or after any ':'.
+            const bool after_separator =
+                (so_far.ends_with('=') && so_far.find('=') + 1 == so_far.size()) || so_far.ends_with(':');
+            if (prefix_ends && (so_far.empty() || (after_separator && is_assignment(so_far)))) {
+                word.home_tildes.push_back(so_far.size());
+            }
         }
         if (static_cast<unsigned char>(c) < 0x80U) {
             if (built) {

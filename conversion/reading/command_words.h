@@ -19,6 +19,9 @@ std::string program_name(std::string_view word);
 // HOST run), takes the next word as its value.
 bool global_option_takes_value(std::string_view option);
 
+// Whether a word is an assignment to bash: NAME=VALUE, with a valid name.
+bool is_assignment(std::string_view word);
+
 // The word as a message may show it: only letters, digits, '.', '_' and '-', and not too
 // long; empty otherwise.
 std::string shown_command_word(std::string_view word);

@@ -16,6 +16,11 @@ Word Word::part(std::size_t pos, std::size_t count) const
     for (auto offset = first; offset != last; ++offset) {
         result.literal_dollars.push_back(*offset - pos);
     }
+    for (const std::size_t offset : home_tildes) {
+        if (offset >= pos && offset < end) {
+            result.home_tildes.push_back(offset - pos);
+        }
+    }
     for (const Substitution& substitution : substitutions) {
         if (substitution.offset >= pos && substitution.offset + substitution.length <= end) {
             result.substitutions.push_back(
@@ -36,6 +41,9 @@ void WordBuilder::append(const Word& part)
     for (const std::size_t offset : part.literal_dollars) {
         literal_dollars_.push_back(shift + offset);
     }
+    for (const std::size_t offset : part.home_tildes) {
+        home_tildes_.push_back(shift + offset);
+    }
     for (const Substitution& substitution : part.substitutions) {
         substitutions_.push_back({shift + substitution.offset, substitution.length, substitution.current_directory});
     }
@@ -49,7 +57,7 @@ void WordBuilder::append_text(std::string_view text)
 
 Word WordBuilder::word() const
 {
-    return Word{text_, literal_dollars_, substitutions_, true};
+    return Word{text_, literal_dollars_, substitutions_, home_tildes_, true};
 }
 
 } // namespace conversion

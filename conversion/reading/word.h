@@ -30,6 +30,10 @@ struct Word
     std::vector<std::size_t> literal_dollars;
     // The command substitutions in text, in ascending order.
     std::vector<Substitution> substitutions;
+    // Offsets in text, in ascending order, of each '~' that the shell would turn into the
+    // home folder: unquoted, at the start of the word or after the '=' or a ':' of a word
+    // that looks like an assignment (X=~/d), and followed by '/', ':' or the word's end.
+    std::vector<std::size_t> home_tildes;
     // Whether text lies in the reader's buffer rather than in the command text.
     bool built = false;
 
@@ -56,6 +60,7 @@ private:
     std::string text_;
     std::vector<std::size_t> literal_dollars_;
     std::vector<Substitution> substitutions_;
+    std::vector<std::size_t> home_tildes_;
 };
 
 } // namespace conversion

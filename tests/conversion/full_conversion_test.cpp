@@ -82,7 +82,8 @@ TEST(FullConversion, OptionsWithShapesOfTheirOwn)
          "    networks:\n      backend:\n        aliases:\n          - api\n        ipv4_address: 172.20.0.5\n"},
         {"GPUs as a device reservation", "docker run --gpus '\"device=0,1\",capabilities=compute' img",
          "    deploy:\n      resources:\n        reservations:\n          devices:\n            - capabilities:\n"
-         "                - compute\n              device_ids:\n                - '0'\n                - '1'\n"},
+         "                - compute\n                - gpu\n              device_ids:\n                - '0'\n"
+         "                - '1'\n"},
         {"ulimits, soft and hard or one value", "docker run --ulimit nofile=1024:2048 --ulimit nproc=512 img",
          "    ulimits:\n      nofile:\n        soft: 1024\n        hard: 2048\n      nproc: 512\n"},
         {"a health check",
@@ -114,6 +115,100 @@ TEST(FullConversion, OptionsWithShapesOfTheirOwn)
         const std::string compose = convert_all(c.command);
         EXPECT_NE(compose.find(c.fragment), std::string::npos) << compose;
     }
+}
+
+// What the file makes Compose ask for is the container docker run would start: values the
+// shell computes, the forms newer docker clients accept, and what the text itself sets.
+TEST(FullConversion, StartsTheContainerDockerWould)
+{
+    struct Case
+    {
+        const char* name;
+        std::string command;
+        std::vector<std::string> fragments; // parts of the file, in this order
+        std::vector<std::string> absent = {};
+    };
+    const Case cases[] = {
+        {"the current directory outside a volume's source is ${PWD}",
+         "docker run -v $(pwd):$(pwd) -w `pwd` -e DIR=\"$PWD/x\" -v \"/$(pwd)/data\":/data img",
+         {"      - .:${PWD}\n      - /${PWD}/data:/data\n", "    working_dir: ${PWD}\n", "      DIR: $PWD/x\n"}},
+        {"a lone -v $(pwd) is a path in the container",
+         "docker run -v $(pwd) -v $PWD img",
+         {"    volumes:\n      - ${PWD}\n      - $PWD\n"}},
+        {"a value the shell computes leaves its option out, named with its text",
+         "docker run -u $(id -u):$(id -g) -e TZ=\"$(cat /etc/timezone)\" -e A=1 img",
+         {"    environment:\n      A: 1\n",
+          "    # Не са пренесени, защото стойността им се изчислява от обвивката (попълнете я): --user $(id -u):$(id "
+          "-g), --env TZ=$(cat /etc/timezone)\n"},
+         {"    user:", "      TZ:"}},
+        {"the command after the image with a computed word is left out",
+         "docker run img echo `date`",
+         {"(попълнете я): командата след образа: echo `date`\n"},
+         {"command:"}},
+        {"--add-host NAME=IP and NAME:[IPv6]",
+         "docker run --add-host db=10.0.0.2 --add-host v6:[::1] img",
+         {"    extra_hosts:\n      - db:10.0.0.2\n      - v6:::1\n"}},
+        {"unlimited swap has no Compose value",
+         "docker run --memory-swap -1 -m 1g img",
+         {"    mem_limit: 1g\n", "настройка: --memory-swap -1\n"},
+         {"memswap_limit"}},
+        {"docker's long form of --publish",
+         "docker run -p published=8080,target=80,protocol=udp -p target=443 img",
+         {"    ports:\n      - 8080:80/udp\n      - 443\n"}},
+        {"a ~ the shell expands is the home folder, but in a volume's source",
+         "docker run -w ~ -e DATA=~/d -e X=a~b -v ~/a:/a img",
+         {"    volumes:\n      - ~/a:/a\n", "    working_dir: ${HOME}\n", "      DATA: ${HOME}/d\n      X: a~b\n"}},
+        {"a variable the text sets is written as its value",
+         "VERSION=1.25\nexport PORT=8080 NAME=web-$VERSION\nOTHER=1 docker run -p $PORT:80 --name $NAME "
+         "-e O=$OTHER -e H=$HOME nginx:${VERSION:-latest}",
+         {"    image: nginx:1.25\n    ports:\n      - 8080:80\n", "    container_name: web-1.25\n",
+          "      O: $OTHER\n      H: $HOME\n"}},
+        {"a network named by a variable has a plain key",
+         "docker run --network $NET --network my.net img",
+         {"    networks:\n      NET: {}\n      my.net: {}\n",
+          "networks:\n  NET:\n    name: $NET\n    external: true\n  my.net:\n    name: my.net\n"}},
+        {"podman's own options never take the image",
+         "podman run --pod mypod --secret db_pass,target=/run/pw --userns keep-id --replace img",
+         {"    image: img\n", "    secrets:\n      - source: db_pass\n        target: /run/pw\n",
+          "    userns_mode: keep-id\n", "настройка: --pod\n",
+          "secrets:\n  db_pass:\n    name: db_pass\n    external: true\n"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string compose = convert_all(c.command);
+        std::size_t from = 0;
+        for (const std::string& fragment : c.fragments) {
+            const std::size_t at = compose.find(fragment, from);
+            EXPECT_NE(at, std::string::npos) << fragment << "\n" << compose;
+            from = at == std::string::npos ? from : at + fragment.size();
+        }
+        for (const std::string& absent : c.absent) {
+            EXPECT_EQ(compose.find(absent), std::string::npos) << absent << "\n" << compose;
+        }
+    }
+}
+
+// docker network create and docker volume create keep their options in the declarations.
+TEST(FullConversion, CreatedNetworksAndVolumesKeepTheirOptions)
+{
+    const std::string compose = convert_all(
+        "docker network create -d macvlan --subnet 192.168.1.0/24 --gateway 192.168.1.1 --ip-range 192.168.1.128/25 "
+        "--aux-address router=192.168.1.2 -o parent=eth0 --internal --ipv6 --attachable --label team=a lan\n"
+        "docker volume create -d local -o type=nfs -o o=addr=10.0.0.1,rw -o device=:/export --label b=c nfs\n"
+        "docker run --network lan --ip 192.168.1.130 -v nfs:/data --mount "
+        "type=volume,src=cache,dst=/c,volume-driver=local,volume-opt=type=tmpfs img");
+    EXPECT_NE(compose.find("\nvolumes:\n  nfs:\n    name: nfs\n    driver: local\n    driver_opts:\n      type: nfs\n"
+                           "      o: addr=10.0.0.1,rw\n      device: :/export\n    labels:\n      b: c\n"
+                           "  cache:\n    name: cache\n    driver: local\n    driver_opts:\n      type: tmpfs\n"),
+              std::string::npos)
+        << compose;
+    EXPECT_NE(compose.find("\nnetworks:\n  lan:\n    name: lan\n    driver: macvlan\n    driver_opts:\n"
+                           "      parent: eth0\n    ipam:\n      config:\n        - subnet: 192.168.1.0/24\n"
+                           "          ip_range: 192.168.1.128/25\n          gateway: 192.168.1.1\n"
+                           "          aux_addresses:\n            router: 192.168.1.2\n    internal: true\n"
+                           "    enable_ipv6: true\n    attachable: true\n    labels:\n      team: a\n"),
+              std::string::npos)
+        << compose;
 }
 
 TEST(FullConversion, SeveralCommandsBecomeSeveralServices)
