@@ -12,6 +12,7 @@
 //    service's environment reads back as the reader collected it, and its only comments
 //    are the program's own;
 //  - Compose's "$$" read as "$" gives back every word of the command, as a shell split it;
+//  - every notice is one line of valid UTF-8, and no notice is part of the file;
 //  - both conversions read the text alike: the ordinary one succeeds exactly when the full
 //    reading has a first run whose image gives names, and the full file's first service
 //    then has the same image, ports, -v volumes, restart and logging.
@@ -101,8 +102,8 @@ std::string as_compose_reads_it(std::string_view value)
     return text;
 }
 
-// Every word comes back from its Compose form, except where PowerShell's $env:NAME and
-// the current directory's $(pwd) are rewritten.
+// Every word comes back from its Compose form, except where PowerShell's $env:NAME, the
+// current directory's $(pwd) and the home folder's ~ are rewritten.
 void check_compose_values(std::string text)
 {
     conversion::remove_line_continuations(text);
@@ -118,12 +119,25 @@ void check_compose_values(std::string text)
         for (char& c : lower) {
             c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
         }
-        const bool rewritten =
-            std::ranges::any_of(word.substitutions, [](const auto& s) { return s.current_directory; });
+        const bool rewritten = !word.home_tildes.empty() || std::ranges::any_of(word.substitutions, [](const auto& s) {
+            return s.current_directory;
+        });
         if (lower.find("env:") == std::string::npos && !rewritten) {
             require(as_compose_reads_it(conversion::compose_value(word)) == word.text,
                     "a value's Compose form reads back as the word", word.text);
         }
+    }
+}
+
+void check_notices(const conversion::Conversion& conversion)
+{
+    for (const std::string& notice : conversion.notices) {
+        require(conversion::utf8::find_invalid(notice) == std::string::npos, "a notice is valid UTF-8", notice);
+        require(!notice.empty(), "a notice says something");
+        for (const std::string_view line_break : {"\n", "\r", "\xC2\x85", "\xE2\x80\xA8", "\xE2\x80\xA9"}) {
+            require(notice.find(line_break) == std::string::npos, "a notice is one line", notice);
+        }
+        require(conversion.compose.find(notice) == std::string::npos, "a notice is not part of the file", notice);
     }
 }
 
@@ -141,7 +155,9 @@ std::string check_full_conversion(const std::string& input)
 {
     std::string compose;
     try {
-        compose = conversion::parse_docker_run(input, {.all_options = true});
+        conversion::Conversion result = conversion::convert(input, {.all_options = true});
+        check_notices(result);
+        compose = std::move(result.compose);
     } catch (const conversion::ConversionError& e) {
         require(is_own_description(e.what()), "the full conversion's failure is one of the program's", e.what());
         return {};
@@ -224,7 +240,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     std::string compose;
     try {
-        compose = conversion::parse_docker_run(input);
+        conversion::Conversion result = conversion::convert(input);
+        check_notices(result);
+        compose = std::move(result.compose);
     } catch (const conversion::ConversionError& e) {
         require(is_own_description(e.what()), "failure carries one of the program's descriptions", e.what());
         require(!first_run_has_names, "the ordinary conversion fails only when the full reading has no first run");
