@@ -18,6 +18,23 @@ constexpr bool is_digit(char c) noexcept
     return c >= '0' && c <= '9';
 }
 
+constexpr bool is_octal_digit(char c) noexcept
+{
+    return c >= '0' && c <= '7';
+}
+
+// The value of a hexadecimal digit, or -1.
+constexpr int hex_value(char c) noexcept
+{
+    if (is_digit(c)) {
+        return c - '0';
+    }
+    if ((c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F')) {
+        return (c | 0x20) - 'a' + 10;
+    }
+    return -1;
+}
+
 constexpr bool is_alnum(char c) noexcept
 {
     return is_letter(c) || is_digit(c);

@@ -237,8 +237,11 @@ void what_must_exist(const ComposeFile& file, std::vector<std::string>& notices)
     }
     for (const std::string& network : external.items()) {
         const std::string shown = on_one_line(network);
-        notices.push_back("Мрежата „" + shown + "“ трябва да съществува, преди да стартирате: docker network create " +
-                          shown);
+        std::string notice = "Мрежата „";
+        notice.append(shown)
+            .append("“ трябва да съществува, преди да стартирате: docker network create ")
+            .append(shown);
+        notices.push_back(std::move(notice));
     }
     if (!env_files.empty()) {
         notices.push_back(

@@ -310,8 +310,7 @@ void mount(ContainerBuilder& builder, const Word* value)
         } else if (key == "tmpfs-size") {
             mount.tmpfs_size = builder.kept(given);
         } else if (key == "tmpfs-mode" && !given.text.empty() &&
-                   std::ranges::all_of(given.text, [](char c) { return c >= '0' && c <= '7'; }) &&
-                   given.text.size() <= 6) {
+                   std::ranges::all_of(given.text, ascii::is_octal_digit) && given.text.size() <= 6) {
             mount.tmpfs_mode = std::to_string(std::stoul(std::string(given.text), nullptr, 8));
         } else {
             builder.note("--mount " + plain_text(key));

@@ -124,7 +124,7 @@ private:
         } else if (option == "--ipam-driver") {
             created_.ipam_driver = texts_.keep(value);
         } else {
-            created_.not_carried.push_back(std::string(option));
+            created_.not_carried.emplace_back(option);
         }
     }
 
@@ -137,7 +137,7 @@ private:
         } else if (option == "--attachable") {
             created_.attachable = true;
         } else {
-            created_.not_carried.push_back(std::string(option));
+            created_.not_carried.emplace_back(option);
         }
     }
 
@@ -405,7 +405,7 @@ private:
         option_value_pending_ = false;
     }
 
-    void add_created(std::vector<Created>& all, const Created& created)
+    static void add_created(std::vector<Created>& all, const Created& created)
     {
         const bool known = std::ranges::find(all, created.name, &Created::name) != all.end();
         if (!created.name.empty() && !known) {

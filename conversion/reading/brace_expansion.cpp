@@ -95,7 +95,10 @@ public:
         : word_(word), braces_(braces), limit_(limit)
     {}
 
-    // The expansions of word.text[begin, end), or nothing when they would be too many.
+    // The expansions of word.text[begin, end), or nothing when they would be too many. Groups
+    // nest, so this recurses, as deep as the word's braces nest: the reader expands no word
+    // of more than a few hundred.
+    // NOLINTNEXTLINE(misc-no-recursion)
     std::optional<std::vector<Pieces>> expand(std::size_t begin, std::size_t end)
     {
         // The first '{' whose group expands: bash passes over a '{' without a partner, and
@@ -118,7 +121,7 @@ public:
                     if (!alternatives) {
                         break; // not a group that expands; look at the next '{'
                     }
-                    return combine(*open, std::move(*alternatives), *mark, begin, end);
+                    return combine(*open, *alternatives, *mark, begin, end);
                 }
             }
         }
@@ -131,6 +134,7 @@ public:
 private:
     // The alternatives of the group between open and close, each expanded, or nothing when
     // the group does not expand.
+    // NOLINTNEXTLINE(misc-no-recursion)
     std::optional<std::vector<Pieces>> group(std::size_t open, const std::vector<std::size_t>& commas,
                                              std::size_t close)
     {
@@ -160,8 +164,9 @@ private:
     }
 
     // Text before the group, each alternative, and each expansion of the text after it.
-    std::optional<std::vector<Pieces>> combine(std::size_t open, std::vector<Pieces> alternatives, std::size_t close,
-                                               std::size_t begin, std::size_t end)
+    // NOLINTNEXTLINE(misc-no-recursion)
+    std::optional<std::vector<Pieces>> combine(std::size_t open, const std::vector<Pieces>& alternatives,
+                                               std::size_t close, std::size_t begin, std::size_t end)
     {
         std::optional<std::vector<Pieces>> after = expand(close + 1, end);
         if (!after || alternatives.size() * after->size() > limit_) {
@@ -179,7 +184,7 @@ private:
         return results;
     }
 
-    bool add(std::vector<Pieces>& to, std::vector<Pieces> more)
+    bool add(std::vector<Pieces>& to, std::vector<Pieces> more) const
     {
         if (to.size() + more.size() > limit_) {
             return false;

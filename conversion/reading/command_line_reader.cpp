@@ -72,15 +72,6 @@ bool is_current_directory(std::string_view substitution)
     return inside == "pwd";
 }
 
-int hex_value(char c)
-{
-    if (ascii::is_digit(c)) {
-        return c - '0';
-    }
-    const char lower = ascii::to_lower(c);
-    return lower >= 'a' && lower <= 'f' ? lower - 'a' + 10 : -1;
-}
-
 // Decodes the inside of $'...' as bash does. The bytes that \x and octal escapes give may
 // not be UTF-8; the caller replaces those. Bash ends the text at a NUL byte.
 std::string decode_ansi_c(std::string_view quoted)
@@ -99,7 +90,7 @@ std::string decode_ansi_c(std::string_view quoted)
             std::size_t count = 0;
             while (count < most && i < quoted.size()) {
                 const int digit =
-                    base == 8 ? (quoted[i] >= '0' && quoted[i] <= '7' ? quoted[i] - '0' : -1) : hex_value(quoted[i]);
+                    base == 8 ? (ascii::is_octal_digit(quoted[i]) ? quoted[i] - '0' : -1) : ascii::hex_value(quoted[i]);
                 if (digit < 0) {
                     break;
                 }
@@ -164,7 +155,7 @@ std::string decode_ansi_c(std::string_view quoted)
             break;
         }
         default:
-            if (e >= '0' && e <= '7') {
+            if (ascii::is_octal_digit(e)) {
                 --i;
                 out.push_back(static_cast<char>(digits(8, 3).first & 0xFFU));
             } else {

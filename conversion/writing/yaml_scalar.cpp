@@ -1,5 +1,6 @@
 #include "writing/yaml_scalar.h"
 
+#include "ascii.h"
 #include "utf8.h"
 
 #include <algorithm>
@@ -9,14 +10,11 @@ namespace conversion {
 
 namespace {
 
-bool is_digit(char c) noexcept
-{
-    return c >= '0' && c <= '9';
-}
+using ascii::is_digit;
 
 bool is_hex_digit_or_underscore(char c) noexcept
 {
-    return is_digit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F') || c == '_';
+    return ascii::hex_value(c) >= 0 || c == '_';
 }
 
 // Text that some YAML loader reads as a number: the YAML 1.2 core schema's integers and
