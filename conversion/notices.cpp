@@ -187,7 +187,14 @@ void variables(const std::vector<std::string_view>& lines, std::vector<std::stri
             }
             std::string shown = "${" + name + "}";
             if (braced) {
-                const std::size_t close = rest.find('}');
+                // The '}' that closes this one: a default may hold ${...} of its own.
+                std::size_t close = 1;
+                for (int depth = 1; close < rest.size(); ++close) {
+                    depth += rest[close] == '{' ? 1 : (rest[close] == '}' ? -1 : 0);
+                    if (depth == 0) {
+                        break;
+                    }
+                }
                 const std::string_view operation = rest.substr(1 + name_end, close - 1 - name_end);
                 if (operation.starts_with(":-") || operation.starts_with('-')) {
                     const std::size_t sign = operation.find('-');
@@ -231,7 +238,7 @@ void what_must_exist(const ComposeFile& file, std::vector<std::string>& notices)
         for (const Mount& mount : container.mounts) {
             const Text source = mount.short_form ? volume_source(*mount.short_form) : mount.source;
             if (source.starts_with('.')) {
-                relative.add(std::string(source));
+                relative.add("„" + std::string(source) + "“");
             }
         }
     }

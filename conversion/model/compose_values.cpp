@@ -48,6 +48,9 @@ struct Variable
 {
     std::string written;
     std::size_t length;
+    // Of ${NAME:-WORD} and the like: where WORD starts after the '$', and its length.
+    std::size_t operand = 0;
+    std::size_t operand_length = 0;
 };
 
 // The variable that the text after an unquoted '$' names, if Compose can fill it in, or
@@ -89,7 +92,9 @@ std::optional<Variable> variable_after_dollar(std::string_view rest, const Shell
         if (value != nullptr && (operation.empty() || operation.starts_with(":-") || operation.starts_with('-'))) {
             return Variable{*value, close + 1};
         }
-        return Variable{"$" + std::string(rest.substr(0, close + 1)), close + 1};
+        const std::size_t operator_length = operation.starts_with(':') ? 2 : (operation.empty() ? 0 : 1);
+        const std::size_t operand = 1 + name + operator_length;
+        return Variable{"$" + std::string(rest.substr(0, close + 1)), close + 1, operand, close - operand};
     }
     return std::nullopt;
 }
@@ -135,8 +140,22 @@ std::string compose_value(const Word& value, const ShellVariables* variables)
         }
         if (!is_literal(value, i - 1)) {
             if (const std::optional<Variable> variable = variable_after_dollar(text.substr(i), variables)) {
-                out.append(variable->written);
-                i += variable->length;
+                const std::size_t end = i + variable->length;
+                const bool substitution_inside =
+                    substitution != value.substitutions.end() && substitution->offset < end;
+                if (substitution_inside && variable->operand_length > 0) {
+                    // A default such as ${DATA:-$(pwd)/data}: its word gets its own Compose form.
+                    const Word operand = value.part(i + variable->operand, variable->operand_length);
+                    out.append(text.substr(i - 1, 1 + variable->operand))
+                        .append(compose_value(operand, variables))
+                        .push_back('}');
+                } else {
+                    out.append(variable->written);
+                }
+                while (substitution != value.substitutions.end() && substitution->offset < end) {
+                    ++substitution;
+                }
+                i = end;
                 continue;
             }
         }

@@ -155,6 +155,18 @@ Setting& ContainerBuilder::setting(std::string_view key, Carry carry, ScalarType
     return found;
 }
 
+const std::string* ContainerBuilder::passed_on(const std::string& name) const
+{
+    if (const auto found = environment_.find(name); found != environment_.end()) {
+        return &found->second;
+    }
+    if (texts_.exported().contains(name)) {
+        const auto found = texts_.variables().find(name);
+        return found == texts_.variables().end() ? nullptr : &found->second;
+    }
+    return nullptr;
+}
+
 void ContainerBuilder::note(std::string what)
 {
     if (noted_.insert(what).second) {

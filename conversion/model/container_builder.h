@@ -21,7 +21,10 @@ namespace conversion {
 class ContainerBuilder
 {
 public:
-    explicit ContainerBuilder(TextKeeper& texts) : texts_(texts) {}
+    // `environment` holds the variables set for the docker command alone (X=1 docker run).
+    explicit ContainerBuilder(TextKeeper& texts, ShellVariables environment = {})
+        : texts_(texts), environment_(std::move(environment))
+    {}
 
     [[nodiscard]] bool has_image() const noexcept { return image_found_; }
     // After a redirection, the words that follow are not the container's.
@@ -40,6 +43,9 @@ public:
     Setting& setting(std::string_view key, Carry carry, ScalarType type = ScalarType::Text);
     // Names what the file cannot carry in the service's closing comment, once.
     void note(std::string what);
+    // The value docker would pass on for -e NAME when the text itself set NAME for docker,
+    // exported or before the command; nullptr when it comes from the user's environment.
+    [[nodiscard]] const std::string* passed_on(const std::string& name) const;
     // Whether a -v volume is new: Compose refuses one given twice.
     bool add_volume(Text written) { return volumes_.insert(written).second; }
 
@@ -60,6 +66,7 @@ private:
     void attach_network_details();
 
     TextKeeper& texts_;
+    ShellVariables environment_;
     Container container_;
     const RunOption* pending_ = nullptr; // an option whose value is the next word
     bool after_double_dash_ = false;

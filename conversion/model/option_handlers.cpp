@@ -151,10 +151,21 @@ void environment(ContainerBuilder& builder, const Word* value)
     OrderedMap& environment = builder.container().environment;
     const std::size_t equals = value->text.find('=');
     if (equals == std::string_view::npos) {
-        environment.set(builder.kept_key(value->text, *value), std::nullopt);
+        // -e NAME passes NAME on from docker's environment, which the text may have set.
+        const std::string* given = builder.passed_on(std::string(value->text));
+        environment.set(builder.kept_key(value->text, *value),
+                        given == nullptr ? std::optional<Text>() : builder.keep(*given));
     } else {
         environment.set(builder.kept_key(value->text.substr(0, equals), *value), builder.kept(value->part(equals + 1)));
     }
+}
+
+// A file that starts with the current directory ($(pwd)/app.env) is ./app.env: Compose
+// reads it from the compose file's folder, with or without PWD in its environment.
+void env_file(ContainerBuilder& builder, const Word* value)
+{
+    WordBuilder storage;
+    builder.setting("env_file", Carry::List).list.add(builder.kept(with_current_directory_as_dot(*value, storage)));
 }
 
 void entrypoint(ContainerBuilder& builder, const Word* value)
@@ -197,8 +208,11 @@ void network(ContainerBuilder& builder, const Word* value)
 {
     Container& container = builder.container();
     const std::string_view text = value->text;
-    constexpr std::array<std::string_view, 3> modes = {"host", "none", "bridge"};
-    if (std::ranges::find(modes, text) != modes.end() || text.starts_with("container:")) {
+    // docker's modes, and podman's own (pasta, slirp4netns, ns:PATH, private).
+    constexpr std::array<std::string_view, 6> modes = {"host", "none", "bridge", "pasta", "slirp4netns", "private"};
+    constexpr std::array<std::string_view, 4> mode_prefixes = {"container:", "ns:", "pasta:", "slirp4netns:"};
+    if (std::ranges::find(modes, text) != modes.end() ||
+        std::ranges::any_of(mode_prefixes, [&](std::string_view prefix) { return text.starts_with(prefix); })) {
         container.network_mode = builder.kept(*value);
         return;
     }

@@ -18,6 +18,7 @@ void log_driver(ContainerBuilder& builder, const Word* value);
 void log_option(ContainerBuilder& builder, const Word* value);
 void name(ContainerBuilder& builder, const Word* value);
 void environment(ContainerBuilder& builder, const Word* value);
+void env_file(ContainerBuilder& builder, const Word* value);
 void entrypoint(ContainerBuilder& builder, const Word* value);
 void add_host(ContainerBuilder& builder, const Word* value);
 void memory_swap(ContainerBuilder& builder, const Word* value);

@@ -270,6 +270,12 @@ private:
         case Program::Engine:
             stage_ = Stage::AfterEngine;
             engine_ = program_name(word.text);
+            // X=1 docker run ...: X is in docker's environment alone.
+            for (auto& [name, value] : assignments_) {
+                if (value && !exporting_) {
+                    command_environment_[name] = std::move(*value);
+                }
+            }
             break;
         case Program::Compose:
             stage_ = Stage::AfterCompose;
@@ -280,8 +286,13 @@ private:
                 read_assignment(word);
                 break;
             }
+            if (exporting_ && only_assignments_ && name_length_is_whole(word.text)) {
+                exports_.emplace_back(word.text); // export NAME
+                break;
+            }
             only_assignments_ = false;
-            if (command_name_.empty()) {
+            if (!command_named_) {
+                command_named_ = true;
                 command_name_ = shown_command_word(word.text);
             }
             break;
@@ -336,7 +347,13 @@ private:
     {
         stage_ = Stage::InRun;
         any_run_ = true;
-        run_.emplace(texts_);
+        run_.emplace(texts_, std::move(command_environment_));
+    }
+
+    static bool name_length_is_whole(std::string_view word)
+    {
+        return !word.empty() && !ascii::is_digit(word.front()) &&
+               std::ranges::all_of(word, [](char c) { return ascii::is_alnum(c) || c == '_'; });
     }
 
     // A docker command that is not a run: passed over, and named if the text has no run.
@@ -388,6 +405,12 @@ private:
                 } else {
                     texts_.variables().erase(name);
                 }
+                if (exporting_) {
+                    texts_.exported().insert(name);
+                }
+            }
+            for (std::string& name : exports_) {
+                texts_.exported().insert(std::move(name));
             }
         }
         if (stage_ != Stage::InRun && stage_ != Stage::InCreate && !command_name_.empty() &&
@@ -398,6 +421,9 @@ private:
         run_.reset();
         create_.reset();
         command_name_.clear();
+        command_named_ = false;
+        command_environment_.clear();
+        exports_.clear();
         assignments_.clear();
         only_assignments_ = true;
         exporting_ = false;
@@ -430,6 +456,9 @@ private:
     bool only_assignments_ = true;
     bool exporting_ = false;
     std::vector<std::pair<std::string, std::optional<std::string>>> assignments_;
+    std::vector<std::string> exports_;   // export NAME, of a variable set before
+    ShellVariables command_environment_; // X=1 before the docker command
+    bool command_named_ = false;
 
     bool any_run_ = false;
     std::string first_program_command_;

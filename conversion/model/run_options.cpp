@@ -73,7 +73,7 @@ constexpr auto options = std::to_array<RunOption>({
     {"domainname", '\0', true, Text, "domainname"},
     own("entrypoint", '\0', true, handlers::entrypoint),
     own("env", 'e', true, handlers::environment),
-    {"env-file", '\0', true, List, "env_file"},
+    own("env-file", '\0', true, handlers::env_file),
     {"env-host", '\0', false, NotCarried}, // podman
     {"env-merge", '\0', true, NotCarried}, // podman
     {"expose", '\0', true, List, "expose"},

@@ -6,6 +6,7 @@
 
 #include <deque>
 #include <string>
+#include <unordered_set>
 
 namespace conversion {
 
@@ -32,10 +33,13 @@ public:
 
     // The variables the text has set so far, which values are written with.
     ShellVariables& variables() noexcept { return variables_; }
+    // Those of them the text exported, which docker passes on (-e NAME).
+    std::unordered_set<std::string>& exported() noexcept { return exported_; }
 
 private:
     std::string text_;
     ShellVariables variables_;
+    std::unordered_set<std::string> exported_;
     std::deque<std::string> made_; // a deque never moves what it holds
 };
 

@@ -389,6 +389,29 @@ std::size_t CommandLineReader::construct_end(std::size_t start, Construct constr
     return npos;
 }
 
+// Records the command substitutions inside the ${...} at text_[start, end), which stands at
+// `offset` in the word: a default such as ${DATA:-$(pwd)/data} runs them too.
+void CommandLineReader::record_substitutions_inside(Word& word, std::size_t start, std::size_t end,
+                                                    std::size_t offset) const
+{
+    for (std::size_t i = start + 2; i + 1 < end;) {
+        const char c = text_[i];
+        if (c == '\\') {
+            i += 2;
+        } else if ((c == '$' && text_[i + 1] == '(') || c == '`') {
+            const std::size_t after = construct_end(i, c == '`' ? Construct::Backtick : Construct::Parenthesis);
+            if (after == npos || after > end) {
+                return;
+            }
+            const std::string_view written = text_.substr(i, after - i);
+            word.substitutions.push_back({offset + (i - start), written.size(), is_current_directory(written)});
+            i = after;
+        } else {
+            ++i;
+        }
+    }
+}
+
 // Where the construct at pos_ ends, or npos when it does not close.
 std::size_t CommandLineReader::construct_end_at_pos(Construct construct)
 {
@@ -464,6 +487,8 @@ bool CommandLineReader::read_double_quoted(Word& word)
             const std::string_view written = text_.substr(i, after - i);
             if (substitution) {
                 word.substitutions.push_back({buffer_.size(), written.size(), is_current_directory(written)});
+            } else {
+                record_substitutions_inside(word, i, after, buffer_.size());
             }
             utf8::append_valid(buffer_, written);
             i = after;
@@ -633,9 +658,11 @@ Token CommandLineReader::read_word(Word& word)
                 if (!built && utf8::find_invalid(written) != npos) {
                     build();
                 }
+                const std::size_t offset = built ? buffer_.size() : pos_ - start;
                 if (construct != Construct::Braces) {
-                    word.substitutions.push_back(
-                        {built ? buffer_.size() : pos_ - start, written.size(), is_current_directory(written)});
+                    word.substitutions.push_back({offset, written.size(), is_current_directory(written)});
+                } else {
+                    record_substitutions_inside(word, pos_, end, offset);
                 }
                 if (built) {
                     utf8::append_valid(buffer_, written);

@@ -58,6 +58,7 @@ private:
     Token read_word(Word& word);
     [[nodiscard]] std::size_t construct_end(std::size_t start, Construct construct) const;
     std::size_t construct_end_at_pos(Construct construct);
+    void record_substitutions_inside(Word& word, std::size_t start, std::size_t end, std::size_t offset) const;
     bool read_single_quoted(Word& word);
     bool read_double_quoted(Word& word);
     bool read_ansi_c_quoted(Word& word);

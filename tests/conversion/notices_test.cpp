@@ -61,10 +61,10 @@ TEST(Notices, SayWhatTheFileDoesNotCarry)
         {"what must exist: env files and the folders of relative paths",
          "docker run --env-file ./app.env -v ./data:/data -v \"$(pwd)/conf\":/conf img",
          {"Не са пренесени: --env-file." + tick,
-          "Относителните пътища са спрямо папката на docker-compose.yml: ./data, ./conf."},
+          "Относителните пътища са спрямо папката на docker-compose.yml: „./data“, „./conf“."},
          {"Файловете с променливи на средата трябва да съществуват (относителен път е спрямо папката на "
           "docker-compose.yml): ./app.env.",
-          "Относителните пътища са спрямо папката на docker-compose.yml: ./data, ./conf."}},
+          "Относителните пътища са спрямо папката на docker-compose.yml: „./data“, „./conf“."}},
         {"a network the text creates need not exist",
          "docker network create n\ndocker run --network n img",
          {"Не са пренесени: --network." + tick},
