@@ -184,6 +184,14 @@ void read_ordinary_keys(Loader& loader, fy_node* service_node, LoadedCompose& co
     }
 }
 
+// The document's `services` mapping, or nullptr (and the loader's error) without one.
+fy_node* services_of(Loader& loader, const Document& document)
+{
+    fy_node* root = loader.mapping(fy_document_root(document.get()), "the document");
+    return root == nullptr ? nullptr
+                           : loader.mapping(fy_node_mapping_lookup_by_string(root, "services", FY_NT), "services");
+}
+
 } // namespace
 
 bool Scalar::is_string() const
@@ -256,10 +264,7 @@ LoadResult load_first_service(std::string_view text)
     }
     Loader loader;
     LoadedCompose compose;
-    fy_node* root = loader.mapping(fy_document_root(document.get()), "the document");
-    fy_node* services = root == nullptr
-                            ? nullptr
-                            : loader.mapping(fy_node_mapping_lookup_by_string(root, "services", FY_NT), "services");
+    fy_node* services = services_of(loader, document);
     if (services == nullptr || fy_node_mapping_item_count(services) == 0) {
         loader.fail("there is no service");
         return {std::nullopt, loader.error};
@@ -281,10 +286,7 @@ EnvironmentsResult load_environments(std::string_view text)
     }
     Loader loader;
     std::vector<Environment> environments;
-    fy_node* root = loader.mapping(fy_document_root(document.get()), "the document");
-    fy_node* services = root == nullptr
-                            ? nullptr
-                            : loader.mapping(fy_node_mapping_lookup_by_string(root, "services", FY_NT), "services");
+    fy_node* services = services_of(loader, document);
     if (services == nullptr) {
         return {std::nullopt, loader.error};
     }
