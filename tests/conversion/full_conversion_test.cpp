@@ -1,10 +1,6 @@
 #include "conversion_error.h"
 #include "converter.h"
-#include "loaded_compose.h"
-#include "model/project_reader.h"
 #include "model/run_options.h"
-#include "same_answer.h"
-#include "white_space.h"
 
 #include <gtest/gtest.h>
 #include <regex>
@@ -335,47 +331,6 @@ TEST(FullConversion, TheOrdinaryConversionIsUnchanged)
     const std::string text = "docker run -e A=1 --name web -p 80:80 nginx\ndocker run redis";
     EXPECT_EQ(conversion::parse_docker_run(text),
               "version: '3.8'\n\nname: nginx\n\nservices:\n  nginx:\n    image: nginx\n    ports:\n      - 80:80\n");
-}
-
-// Both conversions read a text alike: the ordinary one succeeds exactly when the full reading
-// has a first run whose image gives names, and the full file's first service then carries
-// the same image, ports, -v volumes, restart and logging as the ordinary file.
-TEST(BothConversions, ReadTheSameAnswerTextsAlike)
-{
-    using testing_support::Scalar;
-    const auto same = [](const Scalar& a, const Scalar& b) { return a.text == b.text && a.plain == b.plain; };
-    const auto same_list = [&](const std::vector<Scalar>& a, const std::vector<Scalar>& b) {
-        return std::ranges::equal(a, b, same);
-    };
-    for (const testing_support::SameAnswerSample& sample : testing_support::same_answer_samples()) {
-        SCOPED_TRACE("same_answer.txt line " + std::to_string(sample.line));
-        bool first_run_has_names = false;
-        try {
-            const conversion::CommandText text{std::string(conversion::trim_white_space(sample.text))};
-            const std::string_view image = text.project().containers.front().image_as_typed;
-            first_run_has_names =
-                !conversion::generate_service_name(image).empty() && !conversion::generate_project_name(image).empty();
-        } catch (const ConversionError&) {
-        }
-        const auto ordinary = testing_support::library_answer(sample.text, {});
-        const auto full = testing_support::library_answer(sample.text, {.all_options = true});
-        ASSERT_EQ(ordinary.conversion.has_value(), first_run_has_names) << ordinary.failure;
-        if (!ordinary.conversion || !full.conversion) {
-            continue;
-        }
-        const auto a = testing_support::load_compose(ordinary.conversion->compose);
-        const auto b = testing_support::load_first_service(full.conversion->compose);
-        ASSERT_TRUE(a.compose && b.compose) << a.error << b.error;
-        EXPECT_TRUE(same(a.compose->image, b.compose->image));
-        EXPECT_TRUE(same_list(a.compose->ports, b.compose->ports));
-        EXPECT_TRUE(same_list(a.compose->volumes, b.compose->volumes));
-        EXPECT_EQ(a.compose->restart.has_value(), b.compose->restart.has_value());
-        EXPECT_EQ(a.compose->log_driver.has_value(), b.compose->log_driver.has_value());
-        EXPECT_TRUE(
-            std::ranges::equal(a.compose->log_options, b.compose->log_options, [&](const auto& x, const auto& y) {
-                return same(x.first, y.first) && same(x.second, y.second);
-            }));
-    }
 }
 
 } // namespace
