@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -80,13 +81,9 @@ struct Setting
     OrderedMap map;
 };
 
-// Something mounted into the container, whatever option said so.
-struct Mount
+// A --mount, written in Compose's long form from these fields.
+struct LongMount
 {
-    // -v / --volume: written in the short form, exactly as given (in its Compose form).
-    // Otherwise a --mount, written in Compose's long form from the fields below.
-    std::optional<Text> short_form;
-
     Text type = "volume";
     Text source;
     Text target;
@@ -100,6 +97,17 @@ struct Mount
     Text volume_driver;
     OrderedMap volume_options;
     OrderedMap volume_labels;
+};
+
+// Something mounted into the container, whatever option said so. A command may give
+// hundreds of thousands of -v volumes: each is its text alone, and only a --mount has the
+// long form's fields.
+struct Mount
+{
+    // -v / --volume: written in the short form, exactly as given (in its Compose form).
+    std::optional<Text> short_form;
+    // Otherwise a --mount.
+    std::unique_ptr<LongMount> long_form;
 };
 
 // podman's --secret: a secret of podman's store, mounted into the container.
