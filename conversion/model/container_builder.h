@@ -41,7 +41,7 @@ public:
     // Names what the file cannot carry in the service's closing comment, once.
     void note(std::string what);
     // Whether a -v volume is new: Compose refuses one given twice.
-    bool add_volume(Text written) { return volumes_.insert(written).second; }
+    bool add_volume(Text written) { return volumes_.add(written); }
 
     // --network-alias, --ip, --ip6 and --link-local-ip belong to the first network the
     // container joins, as docker applies them to it; they wait here until the end.
@@ -68,7 +68,7 @@ private:
     std::string command_as_written_; // the words after the image, as the comment may show them
     std::unordered_set<std::string> noted_;
     std::unordered_map<std::string, std::size_t> uses_; // index in container_.options_used
-    std::unordered_set<Text> volumes_;
+    UniqueList volumes_;
 };
 
 // An option as the service's closing comment names it: "--publish-all (-P)".
