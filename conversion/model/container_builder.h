@@ -35,7 +35,7 @@ public:
     Text kept(const Word& value) { return texts_.keep(value); }
     // A key inside the current word, as written.
     Text kept_key(std::string_view key, const Word& word) { return texts_.keep_as_written(key, word); }
-    Text keep(std::string text) { return texts_.keep(std::move(text)); }
+    Text keep(std::string_view text) { return texts_.keep(text); }
     // The plain Compose key of this name, with the shape and type of its values.
     Setting& setting(std::string_view key, Carry carry, ScalarType type = ScalarType::Text);
     // Names what the file cannot carry in the service's closing comment, once.
