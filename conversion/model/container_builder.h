@@ -10,6 +10,7 @@
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 namespace conversion {
 
@@ -21,7 +22,7 @@ namespace conversion {
 class ContainerBuilder
 {
 public:
-    explicit ContainerBuilder(TextKeeper& texts) : texts_(texts) {}
+    explicit ContainerBuilder(TextKeeper& texts) : texts_(texts), option_uses_(run_options().size()) {}
 
     [[nodiscard]] bool has_image() const noexcept { return image_found_; }
     // After a redirection, the words that follow are not the container's.
@@ -67,7 +68,10 @@ private:
     bool arguments_ended_ = false;
     std::string command_as_written_; // the words after the image, as the comment may show them
     std::unordered_set<std::string> noted_;
-    std::unordered_map<std::string, std::size_t> uses_; // index in container_.options_used
+    // Where each option stands in container_.options_used, plus one (0: not used yet): the
+    // options docker knows by their place in the option table, others by name.
+    std::vector<std::size_t> option_uses_;
+    std::unordered_map<std::string, std::size_t> unknown_uses_;
     UniqueList volumes_;
 };
 
