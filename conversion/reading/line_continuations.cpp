@@ -1,5 +1,6 @@
 #include "reading/line_continuations.h"
 
+#include <algorithm>
 #include <string_view>
 
 namespace conversion {
@@ -58,8 +59,9 @@ std::size_t continuation_mark(std::string_view line)
 
 void remove_line_continuations(std::string& text)
 {
-    std::string joined;
-    joined.reserve(text.size());
+    // The joined text is never longer than what it was joined from: it is built at the
+    // front of the same string, text[0, joined).
+    std::size_t joined = 0;
     std::size_t line_start = 0;
     for (;;) {
         std::size_t end = line_start;
@@ -71,17 +73,19 @@ void remove_line_continuations(std::string& text)
         if (end < text.size()) {
             break_length = text.compare(end, 2, "\r\n") == 0 ? 2 : 1;
         }
-        if (const std::size_t mark = continuation_mark(line); mark != std::string_view::npos) {
-            joined.append(line.substr(0, mark));
-        } else {
-            joined.append(text, line_start, line.size() + break_length);
+        const std::size_t mark = continuation_mark(line);
+        const std::size_t kept = mark != std::string_view::npos ? mark : line.size() + break_length;
+        if (joined != line_start) {
+            std::copy_n(text.begin() + static_cast<std::ptrdiff_t>(line_start), kept,
+                        text.begin() + static_cast<std::ptrdiff_t>(joined));
         }
+        joined += kept;
         if (end == text.size()) {
             break;
         }
         line_start = end + break_length;
     }
-    text = std::move(joined);
+    text.resize(joined);
 }
 
 } // namespace conversion
