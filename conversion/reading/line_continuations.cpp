@@ -12,11 +12,6 @@ bool is_blank(char c)
     return c == ' ' || c == '\t';
 }
 
-bool is_line_break(char c)
-{
-    return c == '\n' || c == '\r';
-}
-
 // Whether line[mark] can continue the line: a backtick only after a blank or at the start.
 bool is_continuation_mark(std::string_view line, std::size_t mark)
 {
@@ -63,11 +58,14 @@ void remove_line_continuations(std::string& text)
     // front of the same string, text[0, joined).
     std::size_t joined = 0;
     std::size_t line_start = 0;
+    // Lines end at '\n' or '\r'. Each is looked for with find(), and the next '\r' is
+    // remembered, so that a text without one is searched for it once.
+    std::size_t next_return = text.find('\r');
     for (;;) {
-        std::size_t end = line_start;
-        while (end < text.size() && !is_line_break(text[end])) {
-            ++end;
+        if (next_return < line_start) {
+            next_return = text.find('\r', line_start);
         }
+        const std::size_t end = std::min({text.find('\n', line_start), next_return, text.size()});
         const std::string_view line = std::string_view(text).substr(line_start, end - line_start);
         std::size_t break_length = 0;
         if (end < text.size()) {
