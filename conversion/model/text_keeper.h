@@ -36,7 +36,7 @@ private:
     // bytes. A block is never filled beyond the capacity it was given, so it never moves
     // what it holds. A command may give hundreds of thousands of quoted values, and a
     // string of its own for each would cost more than the value.
-    static constexpr std::size_t block_size = 64 * 1024;
+    static constexpr std::size_t block_size = std::size_t{64} * 1024;
     std::vector<std::vector<char>> made_;
 };
 
