@@ -1,6 +1,7 @@
 // Writes one of the benchmarks' command texts to standard output, for the scripts that
 // feed a big command to the CLI:
-//   bench-command BYTES [distinct|repeated]
+//   bench-command BYTES [distinct|repeated]   the realistic command of that size
+//   bench-command volumes COUNT               COUNT distinct -v options on one line
 
 #include "command_text.h"
 
@@ -12,12 +13,18 @@
 int main(int argc, char* argv[])
 {
     if (argc < 2 || argc > 3) {
-        std::fputs("usage: bench-command BYTES [distinct|repeated]\n", stderr);
+        std::fputs("usage: bench-command BYTES [distinct|repeated]\n"
+                   "       bench-command volumes COUNT\n",
+                   stderr);
         return 2;
     }
-    const auto bytes = static_cast<std::size_t>(std::strtoull(argv[1], nullptr, 10));
-    const bool repeated = argc == 3 && std::string_view(argv[2]) == "repeated";
-    const std::string text =
-        bench::realistic_command(bytes, repeated ? bench::Values::Repeated : bench::Values::Distinct);
+    std::string text;
+    if (std::string_view(argv[1]) == "volumes" && argc == 3) {
+        text = bench::volumes_command(static_cast<std::size_t>(std::strtoull(argv[2], nullptr, 10)));
+    } else {
+        const auto bytes = static_cast<std::size_t>(std::strtoull(argv[1], nullptr, 10));
+        const bool repeated = argc == 3 && std::string_view(argv[2]) == "repeated";
+        text = bench::realistic_command(bytes, repeated ? bench::Values::Repeated : bench::Values::Distinct);
+    }
     return std::fwrite(text.data(), 1, text.size(), stdout) == text.size() ? 0 : 1;
 }

@@ -36,4 +36,15 @@ std::string realistic_command(std::size_t bytes, Values values)
     return out;
 }
 
+std::string volumes_command(std::size_t count)
+{
+    std::string out = "docker run";
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::string n = std::to_string(i);
+        out.append(" -v /srv/").append(n).append(":/data/").append(n);
+    }
+    out.append(" nginx:1.25-alpine\n");
+    return out;
+}
+
 } // namespace bench

@@ -13,6 +13,8 @@
 // is new and the compose file grows with the command; Repeated writes the same block
 // every time, so ports and volumes are removed as duplicates and the compose file stays
 // small.
+//
+// A third text holds many values of one option only: distinct volumes on one line.
 
 #include <cstddef>
 #include <string>
@@ -29,5 +31,9 @@ enum class Values { Distinct, Repeated };
 
 // A docker run command of at least `bytes` bytes (and less than one block more).
 std::string realistic_command(std::size_t bytes, Values values);
+
+// "docker run -v /srv/0:/data/0 -v /srv/1:/data/1 ... nginx:1.25-alpine": `count` distinct
+// volumes on one line (400,000 of them make 11 MB).
+std::string volumes_command(std::size_t count);
 
 } // namespace bench

@@ -2,8 +2,8 @@
 
   python3 report.py [--quick] RESULTS_DIR
 
-RESULTS_DIR holds conversion.json (Google Benchmark's JSON), cli_rss.json, cli_script.json
-and startup.json (written by scripts/bench and startup.py). Prints a Markdown table with one
+RESULTS_DIR holds conversion.json (Google Benchmark's JSON), cli_rss.json, cli_script.json,
+cli_script_volumes.json and startup.json (written by scripts/bench and startup.py). Prints a Markdown table with one
 row per measure: the figure, what it is compared with, the ratio, the target, and PASS or
 MISS (no verdict after --quick, whose single short runs only prove that every benchmark
 still works, nor for the rows that are only reported). Exits 1 when a benchmark failed.
@@ -102,14 +102,21 @@ def cli_row(table, cli):
               f"{cli['input_bytes'] / MiB:,.0f} MiB (input)", f"{ratio:.2f}", "≤ 4.00", ratio <= 4.0)
 
 
-def cli_script_rows(table, timings):
-    size = f"{timings['input_bytes'] / MiB:.0f} MiB"
+def cli_script_row(table, timings, key, what):
     script = statistics.median(timings["script_us"]) / 1e6
+    cli = statistics.median(timings[key]) / 1e6
+    ratio = script / cli
+    table.add(what, f"{cli:,.2f} s", f"{script:,.2f} s (script)", f"{ratio:.2f}", "≥ 3.00", ratio >= 3.0)
+
+
+def cli_script_rows(table, timings, volume_timings):
+    size = f"{timings['input_bytes'] / MiB:.0f} MiB"
     for mode, key in (("", "cli_us"), (" --all-options", "cli_all_options_us")):
-        cli = statistics.median(timings[key]) / 1e6
-        ratio = script / cli
-        table.add(f"CLI{mode} against a straightforward Python script, {size} command, distinct values",
-                  f"{cli:,.2f} s", f"{script:,.2f} s (script)", f"{ratio:.2f}", "≥ 3.00", ratio >= 3.0)
+        cli_script_row(table, timings, key,
+                       f"CLI{mode} against a straightforward Python script, {size} command, distinct values")
+    cli_script_row(table, volume_timings, "cli_us",
+                   f"CLI against a straightforward Python script, {volume_timings['volumes']:,} distinct -v options "
+                   f"({volume_timings['input_bytes'] / MiB:.1f} MiB)")
 
 
 def startup_rows(table, startup):
@@ -132,7 +139,8 @@ def main():
     table = Table(judge=not quick)
     conversion_rows(table, benchmark_medians(os.path.join(results, "conversion.json"), failures))
     cli_row(table, load(os.path.join(results, "cli_rss.json")))
-    cli_script_rows(table, load(os.path.join(results, "cli_script.json")))
+    cli_script_rows(table, load(os.path.join(results, "cli_script.json")),
+                    load(os.path.join(results, "cli_script_volumes.json")))
     startup_rows(table, load(os.path.join(results, "startup.json")))
     table.print()
     print()

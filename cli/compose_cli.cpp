@@ -37,9 +37,20 @@ constexpr std::string_view usage_text =
     "  1  the command could not be converted; the reason went to standard error\n"
     "  2  an unknown option, or input that is not valid UTF-8\n";
 
+// The rest of the stream. A file tells how much is left, and the text gets that much
+// room at once rather than growing (and being copied) as it is read; a pipe cannot tell.
 std::string read_all(std::istream& in)
 {
     std::string text;
+    const std::istream::pos_type start = in.tellg();
+    if (start != std::istream::pos_type(-1) && in.seekg(0, std::ios::end)) {
+        const std::streamoff left = in.tellg() - start;
+        in.seekg(start);
+        if (left > 0) {
+            text.reserve(static_cast<std::size_t>(left));
+        }
+    }
+    in.clear();
     std::array<char, 1 << 16> buffer{};
     while (in.read(buffer.data(), buffer.size()) || in.gcount() > 0) {
         text.append(buffer.data(), static_cast<std::size_t>(in.gcount()));

@@ -45,11 +45,8 @@ Container ordinary_part(Container& container)
     ordinary.image = container.image;
     ordinary.image_as_typed = container.image_as_typed;
     ordinary.ports = std::move(container.ports);
-    for (Mount& mount : container.mounts) {
-        if (mount.short_form) {
-            ordinary.mounts.push_back(std::move(mount));
-        }
-    }
+    ordinary.mounts = std::move(container.mounts);
+    std::erase_if(ordinary.mounts, [](const Mount& mount) { return !mount.short_form; });
     ordinary.restart = container.restart;
     ordinary.logging = std::move(container.logging);
     return ordinary;

@@ -236,7 +236,7 @@ void what_must_exist(const ComposeFile& file, std::vector<std::string>& notices)
             }
         }
         for (const Mount& mount : container.mounts) {
-            const Text source = mount.short_form ? volume_source(*mount.short_form) : mount.source;
+            const Text source = mount.short_form ? volume_source(*mount.short_form) : mount.long_form->source;
             if (source.starts_with('.')) {
                 relative.add("„" + std::string(source) + "“");
             }

@@ -8,13 +8,14 @@
 #include "model/run_options.h"
 #include "writing/yaml_scalar.h"
 
+#include <algorithm>
 #include <cstddef>
+#include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
-#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -24,23 +25,86 @@ namespace conversion {
 // already in the form Compose must read (see compose_value()).
 using Text = std::string_view;
 
+// Finds the texts of a list again by their hash, without a node per text: a table of
+// slots, at most half of them taken, each holding the hash of a text and its place in the
+// list. A text's slot is the first free or matching one from its hash on. A command may
+// give hundreds of thousands of ports or variables, and a node and a pointer to follow
+// for each cost more than the text.
+class TextIndex
+{
+public:
+    // The place of `text` in the list and false, when it is there already; otherwise
+    // `text` is recorded at `new_place`, and the result is that place and true.
+    // `text_at(place)` is the text at a place of the list.
+    template <typename TextAt>
+    std::pair<std::size_t, bool> insert(Text text, std::size_t new_place, const TextAt& text_at)
+    {
+        if (2 * (taken_ + 1) > slots_.size()) {
+            grow();
+        }
+        const std::size_t hash = std::hash<Text>{}(text);
+        const std::size_t mask = slots_.size() - 1;
+        for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+            Slot& slot = slots_[i];
+            if (slot.place == free) {
+                slot = {hash, new_place};
+                ++taken_;
+                return {new_place, true};
+            }
+            if (slot.hash == hash && text_at(slot.place) == text) {
+                return {slot.place, false};
+            }
+        }
+    }
+
+private:
+    static constexpr std::size_t free = static_cast<std::size_t>(-1);
+    struct Slot
+    {
+        std::size_t hash = 0;
+        std::size_t place = free;
+    };
+
+    // Twice the slots (a power of two), each taken one moved to its slot in the new table.
+    void grow()
+    {
+        std::vector<Slot> old = std::exchange(slots_, std::vector<Slot>(std::max<std::size_t>(16, 2 * slots_.size())));
+        const std::size_t mask = slots_.size() - 1;
+        for (const Slot& slot : old) {
+            if (slot.place != free) {
+                std::size_t i = slot.hash & mask;
+                while (slots_[i].place != free) {
+                    i = (i + 1) & mask;
+                }
+                slots_[i] = slot;
+            }
+        }
+    }
+
+    std::vector<Slot> slots_; // empty until the first text
+    std::size_t taken_ = 0;
+};
+
 // A list that keeps each text once, in the place where it came first: Compose refuses a
 // port, volume or device given twice.
 class UniqueList
 {
 public:
-    void add(Text text)
+    // Whether the text is new to the list.
+    bool add(Text text)
     {
-        if (seen_.insert(text).second) {
+        const bool added = index_.insert(text, items_.size(), [this](std::size_t i) { return items_[i]; }).second;
+        if (added) {
             items_.push_back(text);
         }
+        return added;
     }
     [[nodiscard]] bool empty() const noexcept { return items_.empty(); }
     [[nodiscard]] const std::vector<Text>& items() const noexcept { return items_; }
 
 private:
     std::vector<Text> items_;
-    std::unordered_set<Text> seen_;
+    TextIndex index_;
 };
 
 // Key-value pairs in the order each key came first. A key given again keeps its first
@@ -53,11 +117,12 @@ public:
 
     void set(Text key, std::optional<Text> value)
     {
-        const auto [place, added] = index_.try_emplace(key, entries_.size());
+        const auto [place, added] =
+            index_.insert(key, entries_.size(), [this](std::size_t i) { return entries_[i].first; });
         if (added) {
             entries_.emplace_back(key, value);
         } else {
-            entries_[place->second].second = value;
+            entries_[place].second = value;
         }
     }
     [[nodiscard]] bool empty() const noexcept { return entries_.empty(); }
@@ -65,7 +130,7 @@ public:
 
 private:
     std::vector<Entry> entries_;
-    std::unordered_map<Text, std::size_t> index_;
+    TextIndex index_;
 };
 
 // A Compose key that takes an option's values as they are (the plain rows of the option
@@ -80,13 +145,9 @@ struct Setting
     OrderedMap map;
 };
 
-// Something mounted into the container, whatever option said so.
-struct Mount
+// A --mount, written in Compose's long form from these fields.
+struct LongMount
 {
-    // -v / --volume: written in the short form, exactly as given (in its Compose form).
-    // Otherwise a --mount, written in Compose's long form from the fields below.
-    std::optional<Text> short_form;
-
     Text type = "volume";
     Text source;
     Text target;
@@ -100,6 +161,17 @@ struct Mount
     Text volume_driver;
     OrderedMap volume_options;
     OrderedMap volume_labels;
+};
+
+// Something mounted into the container, whatever option said so. A command may give
+// hundreds of thousands of -v volumes: each is its text alone, and only a --mount has the
+// long form's fields.
+struct Mount
+{
+    // -v / --volume: written in the short form, exactly as given (in its Compose form).
+    std::optional<Text> short_form;
+    // Otherwise a --mount.
+    std::unique_ptr<LongMount> long_form;
 };
 
 // podman's --secret: a secret of podman's store, mounted into the container.

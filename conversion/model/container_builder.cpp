@@ -176,12 +176,13 @@ void ContainerBuilder::note(std::string what)
 
 void ContainerBuilder::record_use(const RunOption* option, std::string_view written)
 {
-    std::string key = option != nullptr ? std::string(option->name) : std::string(written);
-    const auto [place, added] = uses_.try_emplace(std::move(key), container_.options_used.size());
-    if (added) {
+    std::size_t& place = option != nullptr ? option_uses_[static_cast<std::size_t>(option - run_options().data())]
+                                           : unknown_uses_[std::string(written)];
+    if (place == 0) {
         container_.options_used.push_back({option, std::string(written), 0});
+        place = container_.options_used.size();
     }
-    ++container_.options_used[place->second].count;
+    ++container_.options_used[place - 1].count;
 }
 
 void ContainerBuilder::note_unknown(std::string_view written)

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 namespace conversion {
 
@@ -23,8 +24,9 @@ class ContainerBuilder
 public:
     // `environment` holds the variables set for the docker command alone (X=1 docker run).
     explicit ContainerBuilder(TextKeeper& texts, ShellVariables environment = {})
-        : texts_(texts), environment_(std::move(environment))
-    {}
+        : texts_(texts), environment_(std::move(environment)), option_uses_(run_options().size())
+    {
+    }
 
     [[nodiscard]] bool has_image() const noexcept { return image_found_; }
     // After a redirection, the words that follow are not the container's.
@@ -38,7 +40,7 @@ public:
     Text kept(const Word& value) { return texts_.keep(value); }
     // A key inside the current word, as written.
     Text kept_key(std::string_view key, const Word& word) { return texts_.keep_as_written(key, word); }
-    Text keep(std::string text) { return texts_.keep(std::move(text)); }
+    Text keep(std::string_view text) { return texts_.keep(text); }
     // The plain Compose key of this name, with the shape and type of its values.
     Setting& setting(std::string_view key, Carry carry, ScalarType type = ScalarType::Text);
     // Names what the file cannot carry in the service's closing comment, once.
@@ -47,7 +49,7 @@ public:
     // exported or before the command; nullptr when it comes from the user's environment.
     [[nodiscard]] const std::string* passed_on(const std::string& name) const;
     // Whether a -v volume is new: Compose refuses one given twice.
-    bool add_volume(Text written) { return volumes_.insert(written).second; }
+    bool add_volume(Text written) { return volumes_.add(written); }
 
     // --network-alias, --ip, --ip6 and --link-local-ip belong to the first network the
     // container joins, as docker applies them to it; they wait here until the end.
@@ -74,8 +76,11 @@ private:
     bool arguments_ended_ = false;
     std::string command_as_written_; // the words after the image, as the comment may show them
     std::unordered_set<std::string> noted_;
-    std::unordered_map<std::string, std::size_t> uses_; // index in container_.options_used
-    std::unordered_set<Text> volumes_;
+    // Where each option stands in container_.options_used, plus one (0: not used yet): the
+    // options docker knows by their place in the option table, others by name.
+    std::vector<std::size_t> option_uses_;
+    std::unordered_map<std::string, std::size_t> unknown_uses_;
+    UniqueList volumes_;
 };
 
 // An option as the service's closing comment names it: "--publish-all (-P)".

@@ -115,9 +115,7 @@ void volume(ContainerBuilder& builder, const Word* value)
     written.home_tildes.clear(); // Compose expands a source's ~ itself
     const Text text = builder.kept(written);
     if (builder.add_volume(text)) {
-        Mount mount;
-        mount.short_form = text;
-        builder.container().mounts.push_back(std::move(mount));
+        builder.container().mounts.push_back({text, nullptr});
     }
 }
 
@@ -294,43 +292,43 @@ void link_local_ip(ContainerBuilder& builder, const Word* value)
 
 void mount(ContainerBuilder& builder, const Word* value)
 {
-    Mount mount;
+    auto mount = std::make_unique<LongMount>();
     for (const Word& field : comma_fields(*value)) {
         const auto [key, field_value] = split_field(field);
         const Word given = field_value.value_or(Word{});
         if (key == "type") {
-            mount.type = builder.kept(given);
+            mount->type = builder.kept(given);
         } else if (key == "source" || key == "src") {
             WordBuilder storage;
             Word source = with_current_directory_as_dot(given, storage);
             source.home_tildes.clear(); // Compose expands a source's ~ itself
-            mount.source = builder.kept(source);
+            mount->source = builder.kept(source);
         } else if (key == "target" || key == "destination" || key == "dst") {
-            mount.target = builder.kept(given);
+            mount->target = builder.kept(given);
         } else if (key == "readonly" || key == "ro") {
-            mount.read_only = !is_false(field_value ? &given : nullptr);
+            mount->read_only = !is_false(field_value ? &given : nullptr);
         } else if (key == "consistency") {
-            mount.consistency = builder.kept(given);
+            mount->consistency = builder.kept(given);
         } else if (key == "bind-propagation") {
-            mount.bind_propagation = builder.kept(given);
+            mount->bind_propagation = builder.kept(given);
         } else if (key == "volume-nocopy") {
-            mount.volume_nocopy = !is_false(field_value ? &given : nullptr);
+            mount->volume_nocopy = !is_false(field_value ? &given : nullptr);
         } else if (key == "volume-driver") {
-            mount.volume_driver = builder.kept(given);
+            mount->volume_driver = builder.kept(given);
         } else if ((key == "volume-opt" || key == "volume-label") && given.text.find('=') != std::string_view::npos) {
             const std::size_t equals = given.text.find('=');
-            OrderedMap& map = key == "volume-opt" ? mount.volume_options : mount.volume_labels;
+            OrderedMap& map = key == "volume-opt" ? mount->volume_options : mount->volume_labels;
             map.set(builder.kept_key(given.text.substr(0, equals), given), builder.kept(given.part(equals + 1)));
         } else if (key == "tmpfs-size") {
-            mount.tmpfs_size = builder.kept(given);
+            mount->tmpfs_size = builder.kept(given);
         } else if (key == "tmpfs-mode" && !given.text.empty() &&
                    std::ranges::all_of(given.text, ascii::is_octal_digit) && given.text.size() <= 6) {
-            mount.tmpfs_mode = std::to_string(std::stoul(std::string(given.text), nullptr, 8));
+            mount->tmpfs_mode = std::to_string(std::stoul(std::string(given.text), nullptr, 8));
         } else {
             builder.note("--mount " + plain_text(key));
         }
     }
-    builder.container().mounts.push_back(std::move(mount));
+    builder.container().mounts.push_back({std::nullopt, std::move(mount)});
 }
 
 void gpus(ContainerBuilder& builder, const Word* value)

@@ -7,6 +7,7 @@
 #include "white_space.h"
 
 #include <algorithm>
+#include <array>
 
 namespace conversion {
 
@@ -35,6 +36,25 @@ bool is_operator_character(char c)
 bool is_escapable(char c)
 {
     return c == '\'' || c == '"' || c == '$' || c == '`' || c == '{' || c == '}' || is_operator_character(c);
+}
+
+// Printable ASCII that means nothing to the shell inside a word: read_word() copies runs
+// of it as they stand, without looking at each character for quotes, escapes and the like.
+// A table by byte, as every byte of the text is looked up.
+constexpr auto plain_characters = [] {
+    std::array<bool, 256> plain{};
+    for (int c = '!'; c < 0x7F; ++c) {
+        plain[static_cast<std::size_t>(c)] = true;
+    }
+    for (const char c : std::string_view("'\"\\$`{,};&|<>()")) {
+        plain[static_cast<unsigned char>(c)] = false;
+    }
+    return plain;
+}();
+
+bool is_plain(char c)
+{
+    return plain_characters[static_cast<unsigned char>(c)];
 }
 
 // What a placeholder with blanks may not hold: the characters that make shell syntax.
@@ -594,6 +614,16 @@ Token CommandLineReader::read_word(Word& word)
     };
     while (pos_ < text_.size()) {
         const char c = text_[pos_];
+        if (is_plain(c)) {
+            const std::size_t run = pos_;
+            while (pos_ < text_.size() && is_plain(text_[pos_])) {
+                ++pos_;
+            }
+            if (built) {
+                buffer_.append(text_.substr(run, pos_ - run));
+            }
+            continue;
+        }
         const char following = pos_ + 1 < text_.size() ? text_[pos_ + 1] : '\0';
         if (at_white_space()) {
             break;

@@ -1,5 +1,6 @@
 #include "reading/line_continuations.h"
 
+#include <algorithm>
 #include <string_view>
 
 namespace conversion {
@@ -9,11 +10,6 @@ namespace {
 bool is_blank(char c)
 {
     return c == ' ' || c == '\t';
-}
-
-bool is_line_break(char c)
-{
-    return c == '\n' || c == '\r';
 }
 
 // Whether line[mark] can continue the line: a backtick only after a blank or at the start.
@@ -58,30 +54,36 @@ std::size_t continuation_mark(std::string_view line)
 
 void remove_line_continuations(std::string& text)
 {
-    std::string joined;
-    joined.reserve(text.size());
+    // The joined text is never longer than what it was joined from: it is built at the
+    // front of the same string, text[0, joined).
+    std::size_t joined = 0;
     std::size_t line_start = 0;
+    // Lines end at '\n' or '\r'. Each is looked for with find(), and the next '\r' is
+    // remembered, so that a text without one is searched for it once.
+    std::size_t next_return = text.find('\r');
     for (;;) {
-        std::size_t end = line_start;
-        while (end < text.size() && !is_line_break(text[end])) {
-            ++end;
+        if (next_return < line_start) {
+            next_return = text.find('\r', line_start);
         }
+        const std::size_t end = std::min({text.find('\n', line_start), next_return, text.size()});
         const std::string_view line = std::string_view(text).substr(line_start, end - line_start);
         std::size_t break_length = 0;
         if (end < text.size()) {
             break_length = text.compare(end, 2, "\r\n") == 0 ? 2 : 1;
         }
-        if (const std::size_t mark = continuation_mark(line); mark != std::string_view::npos) {
-            joined.append(line.substr(0, mark));
-        } else {
-            joined.append(text, line_start, line.size() + break_length);
+        const std::size_t mark = continuation_mark(line);
+        const std::size_t kept = mark != std::string_view::npos ? mark : line.size() + break_length;
+        if (joined != line_start) {
+            std::copy_n(text.begin() + static_cast<std::ptrdiff_t>(line_start), kept,
+                        text.begin() + static_cast<std::ptrdiff_t>(joined));
         }
+        joined += kept;
         if (end == text.size()) {
             break;
         }
         line_start = end + break_length;
     }
-    text = std::move(joined);
+    text.resize(joined);
 }
 
 } // namespace conversion

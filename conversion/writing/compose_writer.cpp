@@ -119,7 +119,7 @@ void write_ports(std::string& out, std::string_view key, const ServiceContext& s
 }
 
 // A --mount as an entry of the service's volumes, in Compose's long form.
-void append_long_mount(std::string& out, const Mount& mount)
+void append_long_mount(std::string& out, const LongMount& mount)
 {
     append_value(out, "      - ", "type", mount.type);
     if (!mount.source.empty()) {
@@ -165,7 +165,7 @@ void write_volumes(std::string& out, std::string_view key, const ServiceContext&
             append_yaml_scalar(out, *mount.short_form, ScalarType::Text);
             out.push_back('\n');
         } else {
-            append_long_mount(out, mount);
+            append_long_mount(out, *mount.long_form);
         }
     }
 }
@@ -550,7 +550,7 @@ struct VolumeDeclaration
 {
     Text name;
     const Created* created = nullptr;
-    const Mount* mount = nullptr;
+    const LongMount* mount = nullptr;
 };
 
 // The volumes the text creates, then the named volumes of the services, in order of
@@ -565,10 +565,10 @@ std::vector<VolumeDeclaration> declared_volumes(const ComposeFile& file)
     }
     for (const ComposeService& service : file.services) {
         for (const Mount& mount : service.container->mounts) {
-            const Text source = mount.short_form ? volume_source(*mount.short_form) : mount.source;
-            const bool named = mount.short_form || mount.type == "volume";
+            const Text source = mount.short_form ? volume_source(*mount.short_form) : mount.long_form->source;
+            const bool named = mount.short_form || mount.long_form->type == "volume";
             if (named && is_volume_name(source) && declared.insert(source).second) {
-                volumes.push_back({source, nullptr, mount.short_form ? nullptr : &mount});
+                volumes.push_back({source, nullptr, mount.long_form.get()});
             }
         }
     }

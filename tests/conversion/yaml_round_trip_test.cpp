@@ -25,9 +25,7 @@ std::string write_one(const conversion::Container& container, const std::string&
 
 void add_volume(conversion::Container& container, std::string_view volume)
 {
-    conversion::Mount mount;
-    mount.short_form = volume;
-    container.mounts.push_back(mount);
+    container.mounts.push_back({volume, nullptr});
 }
 
 // Values that break YAML when written raw, or that a loader would read as something
