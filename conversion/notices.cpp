@@ -47,20 +47,18 @@ private:
     std::unordered_set<std::string> seen_;
 };
 
-// The lines of the file that are not comments: where values stand.
-std::vector<std::string_view> value_lines(std::string_view compose)
+// Calls visit(line) for each line of the file that is not a comment: where values stand.
+template <typename Visit> void for_each_value_line(std::string_view compose, Visit visit)
 {
-    std::vector<std::string_view> lines;
     for (std::size_t start = 0; start < compose.size();) {
         const std::size_t end = std::min(compose.find('\n', start), compose.size());
         const std::string_view line = compose.substr(start, end - start);
         const std::size_t first = line.find_first_not_of(' ');
         if (first != std::string_view::npos && line[first] != '#') {
-            lines.push_back(line);
+            visit(line);
         }
         start = end + 1;
     }
-    return lines;
 }
 
 // The options of the first run that the ordinary file leaves out, by name and count.
@@ -139,10 +137,10 @@ void computed_values(const ComposeFile& file, const Project& project, bool all_o
 }
 
 // Each <placeholder> of the file, once.
-void placeholders(const std::vector<std::string_view>& lines, std::vector<std::string>& notices)
+void placeholders(std::string_view compose, std::vector<std::string>& notices)
 {
     NamedOnce found;
-    for (const std::string_view line : lines) {
+    for_each_value_line(compose, [&](std::string_view line) {
         for (std::size_t open = line.find('<'); open != std::string_view::npos; open = line.find('<', open + 1)) {
             const std::size_t close = line.find('>', open);
             if (close == std::string_view::npos || open + 1 == close) {
@@ -155,18 +153,18 @@ void placeholders(const std::vector<std::string_view>& lines, std::vector<std::s
                 found.add(std::string(line.substr(open, close - open + 1)));
             }
         }
-    }
+    });
     if (!found.empty()) {
         notices.push_back("Попълнете във файла: " + listed(found.items()) + ".");
     }
 }
 
 // Each variable the file leaves for Compose to fill in, once, as ${NAME}, with its default.
-void variables(const std::vector<std::string_view>& lines, std::vector<std::string>& notices)
+void variables(std::string_view compose, std::vector<std::string>& notices)
 {
     NamedOnce found;
     std::unordered_set<std::string> names;
-    for (const std::string_view line : lines) {
+    for_each_value_line(compose, [&](std::string_view line) {
         for (std::size_t i = line.find('$'); i != std::string_view::npos; i = line.find('$', i)) {
             const std::string_view rest = line.substr(i + 1);
             if (rest.starts_with('$')) {
@@ -205,7 +203,7 @@ void variables(const std::vector<std::string_view>& lines, std::vector<std::stri
                 found.add(std::move(shown));
             }
         }
-    }
+    });
     if (!found.empty()) {
         notices.push_back(
             "Compose попълва от средата или от файл .env до docker-compose.yml: " + listed(found.items()) + ".");
@@ -276,9 +274,8 @@ std::vector<std::string> gather_notices(const Project& project, const ComposeFil
         left_out_runs(project, notices);
     }
     computed_values(file, project, all_options, notices);
-    const std::vector<std::string_view> lines = value_lines(compose);
-    placeholders(lines, notices);
-    variables(lines, notices);
+    placeholders(compose, notices);
+    variables(compose, notices);
     what_must_exist(file, notices);
     return notices;
 }

@@ -25,8 +25,7 @@ public:
     // `environment` holds the variables set for the docker command alone (X=1 docker run).
     explicit ContainerBuilder(TextKeeper& texts, ShellVariables environment = {})
         : texts_(texts), environment_(std::move(environment)), option_uses_(run_options().size())
-    {
-    }
+    {}
 
     [[nodiscard]] bool has_image() const noexcept { return image_found_; }
     // After a redirection, the words that follow are not the container's.
@@ -40,7 +39,7 @@ public:
     Text kept(const Word& value) { return texts_.keep(value); }
     // A key inside the current word, as written.
     Text kept_key(std::string_view key, const Word& word) { return texts_.keep_as_written(key, word); }
-    Text keep(std::string_view text) { return texts_.keep(text); }
+    Text keep(std::string text) { return texts_.keep(std::move(text)); }
     // The plain Compose key of this name, with the shape and type of its values.
     Setting& setting(std::string_view key, Carry carry, ScalarType type = ScalarType::Text);
     // Names what the file cannot carry in the service's closing comment, once.

@@ -4,10 +4,10 @@
 #include "model/container.h"
 #include "reading/word.h"
 
+#include <deque>
 #include <string>
 #include <string_view>
 #include <unordered_set>
-#include <vector>
 
 namespace conversion {
 
@@ -25,7 +25,7 @@ public:
 
     [[nodiscard]] const std::string& text() const noexcept { return text_; }
     // A copy of a text that outlives the reading.
-    Text keep(std::string_view text);
+    Text keep(std::string text);
     // A value of the command that outlives the reading, in the form Compose must read:
     // a view into the command text where that holds it as it is.
     Text keep(const Word& value);
@@ -41,12 +41,7 @@ private:
     std::string text_;
     ShellVariables variables_;
     std::unordered_set<std::string> exported_;
-    // The texts made while reading, one after the other in blocks of at least block_size
-    // bytes. A block is never filled beyond the capacity it was given, so it never moves
-    // what it holds. A command may give hundreds of thousands of quoted values, and a
-    // string of its own for each would cost more than the value.
-    static constexpr std::size_t block_size = std::size_t{64} * 1024;
-    std::vector<std::vector<char>> made_;
+    std::deque<std::string> made_; // a deque never moves what it holds
 };
 
 } // namespace conversion

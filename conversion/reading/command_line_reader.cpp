@@ -752,6 +752,14 @@ Token CommandLineReader::read_word(Word& word)
         }
         pos_ += d.length;
     }
+    // A word that is one quoted part, which nothing inside changed, is the text between its
+    // quotes: a value that stays a view into the command text needs no copy of its own.
+    if (built && pos_ - start >= 2 && (text_[start] == '\'' || text_[start] == '"') &&
+        text_[pos_ - 1] == text_[start] && text_.substr(start + 1, pos_ - start - 2) == buffer_) {
+        word.text = text_.substr(start + 1, pos_ - start - 2);
+        word.built = false;
+        return Token::Word;
+    }
     word.text = built ? std::string_view(buffer_) : text_.substr(start, pos_ - start);
     word.built = built;
     return Token::Word;
