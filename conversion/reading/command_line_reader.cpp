@@ -46,7 +46,7 @@ constexpr auto plain_characters = [] {
     for (int c = '!'; c < 0x7F; ++c) {
         plain[static_cast<std::size_t>(c)] = true;
     }
-    for (const char c : std::string_view("'\"\\$`{,};&|<>()")) {
+    for (const char c : std::string_view("'\"\\$`{,};&|<>()~")) {
         plain[static_cast<unsigned char>(c)] = false;
     }
     return plain;
