@@ -106,6 +106,9 @@ bool needs_compose_rewrite(const Word& value)
     return value.text.find('$') != std::string_view::npos || !value.substitutions.empty() || !value.home_tildes.empty();
 }
 
+// Recurses once for a default that holds a substitution: the default's own text reaches no
+// closing brace, so it holds no further default to recurse into.
+// NOLINTNEXTLINE(misc-no-recursion)
 std::string compose_value(const Word& value, const ShellVariables* variables)
 {
     const std::string_view text = value.text;
