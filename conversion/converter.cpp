@@ -6,8 +6,6 @@
 #include "white_space.h"
 #include "writing/compose_writer.h"
 
-#include <unordered_set>
-
 namespace conversion {
 
 namespace {
@@ -18,7 +16,7 @@ namespace {
 std::vector<std::string> service_names(const std::vector<Container>& containers)
 {
     std::vector<std::string> names;
-    std::unordered_set<std::string> taken;
+    UniqueNames taken;
     for (const Container& container : containers) {
         std::string name = compose_key_from(container.name_as_typed);
         if (name.empty()) {
@@ -27,12 +25,7 @@ std::vector<std::string> service_names(const std::vector<Container>& containers)
         if (name.empty()) {
             throw ConversionError(ConversionError::Reason::NoName);
         }
-        std::string unique = name;
-        for (int suffix = 2; taken.contains(unique); ++suffix) {
-            unique = name + "-" + std::to_string(suffix);
-        }
-        taken.insert(unique);
-        names.push_back(std::move(unique));
+        names.push_back(taken.claim(name));
     }
     return names;
 }

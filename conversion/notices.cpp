@@ -141,15 +141,23 @@ void placeholders(std::string_view compose, std::vector<std::string>& notices)
 {
     NamedOnce found;
     for_each_value_line(compose, [&](std::string_view line) {
-        for (std::size_t open = line.find('<'); open != std::string_view::npos; open = line.find('<', open + 1)) {
-            const std::size_t close = line.find('>', open);
-            if (close == std::string_view::npos || open + 1 == close) {
+        // Every '<' before the same '>' shares it: the search for it is made once. A placeholder
+        // holds no further '<', so it ends before the next one.
+        std::size_t close = 0;
+        std::size_t next = line.find('<');
+        while (next != std::string_view::npos) {
+            const std::size_t open = next;
+            next = line.find('<', open + 1);
+            if (close <= open) {
+                close = line.find('>', open);
+            }
+            if (close == std::string_view::npos) {
                 break;
             }
+            const bool alone = next == std::string_view::npos || next > close;
             const char first = line[open + 1];
             const bool starts = ascii::is_alnum(first) || first == '_' || static_cast<unsigned char>(first) >= 0x80U;
-            if (starts && line[close - 1] != ' ' &&
-                line.substr(open + 1, close - open - 1).find('<') == std::string_view::npos) {
+            if (alone && open + 1 < close && starts && line[close - 1] != ' ') {
                 found.add(std::string(line.substr(open, close - open + 1)));
             }
         }
@@ -183,25 +191,30 @@ void variables(std::string_view compose, std::vector<std::string>& notices)
             if (name.empty() || ascii::is_digit(name.front())) {
                 continue;
             }
+            if (!names.insert(name).second) {
+                continue;
+            }
             std::string shown = "${" + name + "}";
             if (braced) {
-                // The '}' that closes this one: a default may hold ${...} of its own.
+                // The '}' that closes this one, a default holding ${...} of its own; a notice
+                // shows a short default only, so the search stops soon.
+                constexpr std::size_t longest_shown = 200;
+                const std::size_t stop = std::min(rest.size(), longest_shown);
                 std::size_t close = 1;
-                for (int depth = 1; close < rest.size(); ++close) {
+                for (int depth = 1; close < stop; ++close) {
                     depth += rest[close] == '{' ? 1 : (rest[close] == '}' ? -1 : 0);
                     if (depth == 0) {
                         break;
                     }
                 }
-                const std::string_view operation = rest.substr(1 + name_end, close - 1 - name_end);
+                const std::string_view operation =
+                    close < stop ? rest.substr(1 + name_end, close - 1 - name_end) : std::string_view();
                 if (operation.starts_with(":-") || operation.starts_with('-')) {
                     const std::size_t sign = operation.find('-');
                     shown.append(" (по подразбиране: „").append(on_one_line(operation.substr(sign + 1))).append("“)");
                 }
             }
-            if (names.insert(name).second) {
-                found.add(std::move(shown));
-            }
+            found.add(std::move(shown));
         }
     });
     if (!found.empty()) {

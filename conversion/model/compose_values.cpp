@@ -54,8 +54,9 @@ struct Variable
 };
 
 // The variable that the text after an unquoted '$' names, if Compose can fill it in, or
-// its value when the text set it.
-std::optional<Variable> variable_after_dollar(std::string_view rest, const ShellVariables* variables)
+// its value when the text set it. `close` is where the '}' that closes a '{' at the start
+// of `rest` stands in it, or npos.
+std::optional<Variable> variable_after_dollar(std::string_view rest, std::size_t close, const ShellVariables* variables)
 {
     const auto set_by_text = [&](std::string_view name) -> const std::string* {
         if (variables == nullptr) {
@@ -76,7 +77,6 @@ std::optional<Variable> variable_after_dollar(std::string_view rest, const Shell
         }
         return Variable{"$" + std::string(rest.substr(0, name)), name};
     }
-    const std::size_t close = rest.find('}');
     if (!rest.starts_with('{') || close == std::string_view::npos) {
         return std::nullopt;
     }
@@ -99,21 +99,48 @@ std::optional<Variable> variable_after_dollar(std::string_view rest, const Shell
     return std::nullopt;
 }
 
-} // namespace
-
-bool needs_compose_rewrite(const Word& value)
+// Where each '{' of a text is closed, counting nested braces, as bash and Compose match
+// them in ${A:-${B}}: the pairs in the order of their '{'. Made in one pass.
+class BracePairs
 {
-    return value.text.find('$') != std::string_view::npos || !value.substitutions.empty() || !value.home_tildes.empty();
-}
+public:
+    explicit BracePairs(std::string_view text)
+    {
+        std::vector<std::size_t> open;
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            if (text[i] == '{') {
+                open.push_back(pairs_.size());
+                pairs_.emplace_back(i, std::string_view::npos);
+            } else if (text[i] == '}' && !open.empty()) {
+                pairs_[open.back()].second = i;
+                open.pop_back();
+            }
+        }
+    }
 
-// Recurses once for a default that holds a substitution: the default's own text reaches no
-// closing brace, so it holds no further default to recurse into.
-// NOLINTNEXTLINE(misc-no-recursion)
-std::string compose_value(const Word& value, const ShellVariables* variables)
+    // The '}' that closes the '{' at `at`, or npos.
+    [[nodiscard]] std::size_t close_of(std::size_t at) const
+    {
+        const auto found = std::ranges::lower_bound(pairs_, at, {}, &std::pair<std::size_t, std::size_t>::first);
+        return found != pairs_.end() && found->first == at ? found->second : std::string_view::npos;
+    }
+
+private:
+    std::vector<std::pair<std::size_t, std::size_t>> pairs_;
+};
+
+// A default inside a default is written in its own Compose form this many levels deep; past
+// that, as it stands.
+constexpr int deepest_default = 8;
+
+// NOLINTNEXTLINE(misc-no-recursion): as deep as the defaults nest, and no deeper than deepest_default
+std::string compose_form(const Word& value, const ShellVariables* variables, int depth)
 {
     const std::string_view text = value.text;
     std::string out;
     out.reserve(text.size() + 8);
+    // Only a text with ${ needs its braces paired.
+    const BracePairs braces(text.find("${") == std::string_view::npos ? std::string_view() : text);
     auto substitution = value.substitutions.begin();
     std::size_t i = 0;
     while (i < text.size()) {
@@ -142,15 +169,18 @@ std::string compose_value(const Word& value, const ShellVariables* variables)
             continue;
         }
         if (!is_literal(value, i - 1)) {
-            if (const std::optional<Variable> variable = variable_after_dollar(text.substr(i), variables)) {
+            std::size_t close = std::string_view::npos;
+            if (i < text.size() && text[i] == '{') {
+                const std::size_t at = braces.close_of(i);
+                close = at == std::string_view::npos ? at : at - i;
+            }
+            if (const std::optional<Variable> variable = variable_after_dollar(text.substr(i), close, variables)) {
                 const std::size_t end = i + variable->length;
-                const bool substitution_inside =
-                    substitution != value.substitutions.end() && substitution->offset < end;
-                if (substitution_inside && variable->operand_length > 0) {
+                if (variable->operand_length > 0 && depth < deepest_default) {
                     // A default such as ${DATA:-$(pwd)/data}: its word gets its own Compose form.
                     const Word operand = value.part(i + variable->operand, variable->operand_length);
                     out.append(text.substr(i - 1, 1 + variable->operand))
-                        .append(compose_value(operand, variables))
+                        .append(compose_form(operand, variables, depth + 1))
                         .push_back('}');
                 } else {
                     out.append(variable->written);
@@ -165,6 +195,18 @@ std::string compose_value(const Word& value, const ShellVariables* variables)
         out.append("$$");
     }
     return out;
+}
+
+} // namespace
+
+bool needs_compose_rewrite(const Word& value)
+{
+    return value.text.find('$') != std::string_view::npos || !value.substitutions.empty() || !value.home_tildes.empty();
+}
+
+std::string compose_value(const Word& value, const ShellVariables* variables)
+{
+    return compose_form(value, variables, 0);
 }
 
 Word with_current_directory_as_dot(const Word& source, WordBuilder& builder)

@@ -14,12 +14,19 @@ constexpr std::size_t most_shown = 200;
 
 void append_shown(std::string& out, std::string_view text)
 {
-    if (out.size() < most_shown) {
-        out.append(text.substr(0, most_shown - out.size()));
-        if (out.size() == most_shown) {
-            out.append("…");
-        }
+    if (out.size() >= most_shown) {
+        return;
     }
+    std::size_t room = most_shown - out.size();
+    if (text.size() <= room) {
+        out.append(text);
+        return;
+    }
+    // Cut between characters, never inside one.
+    while (room > 0 && (static_cast<unsigned char>(text[room]) & 0xC0U) == 0x80U) {
+        --room;
+    }
+    out.append(text.substr(0, room)).append("…");
 }
 
 } // namespace
@@ -45,9 +52,6 @@ bool is_false(const Word* value)
 void ContainerBuilder::read(const Word& word)
 {
     if (image_found_) {
-        if (arguments_ended_) {
-            return;
-        }
         if (word.computed_by_shell()) {
             container_.command_computed = true;
         }

@@ -28,8 +28,6 @@ public:
     {}
 
     [[nodiscard]] bool has_image() const noexcept { return image_found_; }
-    // After a redirection, the words that follow are not the container's.
-    void end_arguments() noexcept { arguments_ended_ = true; }
     void read(const Word& word);
     Container take();
 
@@ -72,7 +70,6 @@ private:
     const RunOption* pending_ = nullptr; // an option whose value is the next word
     bool after_double_dash_ = false;
     bool image_found_ = false;
-    bool arguments_ended_ = false;
     std::string command_as_written_; // the words after the image, as the comment may show them
     std::unordered_set<std::string> noted_;
     // Where each option stands in container_.options_used, plus one (0: not used yet): the

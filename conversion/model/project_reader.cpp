@@ -185,10 +185,7 @@ public:
                 end_command();
                 break;
             case Token::Redirection:
-                redirected_ = true;
-                if (stage_ == Stage::InRun) {
-                    run_->end_arguments();
-                }
+                redirected_ = true; // the words after it are not the container's
                 break;
             case Token::End:
                 break;

@@ -209,12 +209,26 @@ private:
 } // namespace
 
 std::optional<std::vector<WordBuilder>> expand_braces(const Word& word, std::span<const std::size_t> braces,
-                                                      std::size_t limit)
+                                                      std::size_t limit, std::size_t max_bytes)
 {
     Expansion expansion(word, braces, limit);
     const std::optional<std::vector<Pieces>> expanded = expansion.expand(0, word.text.size());
     if (!expanded || expansion.too_many() || (expanded->size() == 1 && expanded->front().size() == 1)) {
         return std::nullopt;
+    }
+    // The words' size is known before any is made: a few braces before a long text would
+    // otherwise copy that text a thousand times.
+    const auto length = [&](const Piece& piece) {
+        return piece.made != std::string::npos ? expansion.made()[piece.made].size() : piece.end - piece.begin;
+    };
+    std::size_t bytes = 0;
+    for (const Pieces& pieces : *expanded) {
+        for (const Piece& piece : pieces) {
+            bytes += length(piece);
+        }
+        if (bytes > max_bytes) {
+            return std::nullopt;
+        }
     }
     std::vector<WordBuilder> words;
     for (const Pieces& pieces : *expanded) {

@@ -14,8 +14,8 @@ namespace conversion {
 // `braces` are the offsets in word.text of the '{', ',' and '}' that stood unquoted and
 // unescaped in the command, in ascending order; no other character is syntax. Returns the
 // words, empty ones left out as bash leaves them out (so possibly none), or nothing when the
-// word has no brace expansion or would give more than `limit` words.
+// word has no brace expansion, or would give more than `limit` words or `max_bytes` bytes.
 std::optional<std::vector<WordBuilder>> expand_braces(const Word& word, std::span<const std::size_t> braces,
-                                                      std::size_t limit);
+                                                      std::size_t limit, std::size_t max_bytes);
 
 } // namespace conversion

@@ -26,6 +26,12 @@ bool is_line_break(char c)
     return c == '\n' || c == '\r';
 }
 
+// The ASCII characters of the program's white-space set.
+bool is_ascii_white_space(unsigned char byte)
+{
+    return byte == ' ' || (byte >= 0x09 && byte <= 0x0D) || (byte >= 0x1C && byte <= 0x1F);
+}
+
 // Characters that end a word unless quoted or escaped.
 bool is_operator_character(char c)
 {
@@ -35,7 +41,8 @@ bool is_operator_character(char c)
 // Characters that a backslash outside quotes passes on as they stand.
 bool is_escapable(char c)
 {
-    return c == '\'' || c == '"' || c == '$' || c == '`' || c == '{' || c == '}' || is_operator_character(c);
+    return c == '\'' || c == '"' || c == '$' || c == '`' || c == '{' || c == '}' || c == ',' ||
+           is_operator_character(c);
 }
 
 // Printable ASCII that means nothing to the shell inside a word: read_word() copies runs
@@ -202,7 +209,7 @@ CommandLineReader::CommandLineReader(std::string_view text) : text_(text), expan
 bool CommandLineReader::at_white_space() const
 {
     if (const auto byte = static_cast<unsigned char>(text_[pos_]); byte < 0x80U) {
-        return byte == ' ' || (byte >= 0x09 && byte <= 0x0D) || (byte >= 0x1C && byte <= 0x1F);
+        return is_ascii_white_space(byte);
     }
     const utf8::Decoded d = utf8::decode(text_, pos_);
     return d.valid && is_white_space(d.code_point);
@@ -231,14 +238,16 @@ Token CommandLineReader::next(Word& word)
             pos_ = line_end(text_, pos_);
             continue;
         }
-        if (is_line_break(c) || (is_operator_character(c) && (c != '<' || placeholder_length(pos_) == 0))) {
+        const bool process_substitution = (c == '<' || c == '>') && pos_ + 1 < text_.size() && text_[pos_ + 1] == '(';
+        if (is_line_break(c) ||
+            (is_operator_character(c) && !process_substitution && (c != '<' || placeholder_length(pos_) == 0))) {
             return read_operator();
         }
         const Token token = read_word(word);
-        if (token != Token::Word || (!word.built && is_backtick_comment(word.text))) {
-            if (token != Token::Word) {
-                return token;
-            }
+        if (token != Token::Word) {
+            return token;
+        }
+        if (!word.built && is_backtick_comment(word.text)) {
             continue;
         }
         if (here_document_awaits_delimiter_) {
@@ -249,18 +258,14 @@ Token CommandLineReader::next(Word& word)
         if (braces_.empty() || braces_.size() > most_braces) {
             return Token::Word;
         }
-        std::optional<std::vector<WordBuilder>> expanded = expand_braces(word, braces_, most_expanded_words);
+        std::optional<std::vector<WordBuilder>> expanded =
+            expand_braces(word, braces_, most_expanded_words, expansion_budget_);
         if (!expanded) {
             return Token::Word;
         }
-        std::size_t bytes = 0;
         for (const WordBuilder& one : *expanded) {
-            bytes += one.text().size();
+            expansion_budget_ -= one.text().size();
         }
-        if (bytes > expansion_budget_) {
-            return Token::Word;
-        }
-        expansion_budget_ -= bytes;
         expanded_ = std::move(*expanded);
         if (expanded_.empty()) {
             continue; // every word it gave was empty: bash drops them all
@@ -294,8 +299,8 @@ Token CommandLineReader::read_operator()
         return Token::LineBreak;
     }
     if (c == '<' || c == '>' || (c == '&' && following == '>')) {
-        // The operator and whatever joins it (>>, 2>&1, &>, <(, <<-): the word after it is
-        // its target, which the command's reader passes over.
+        // The operator and whatever joins it (>>, 2>&1, &>, <<-): the word after it is its
+        // target, which the command's reader passes over.
         const std::size_t start = pos_;
         while (pos_ < text_.size() && (text_[pos_] == '<' || text_[pos_] == '>' || text_[pos_] == '&')) {
             ++pos_;
@@ -341,11 +346,12 @@ void CommandLineReader::skip_here_document()
 // or npos when it does not close. Parentheses and braces nest, and quotes, escapes and
 // further constructs inside them are honoured, so that $(echo ")") is one piece. Works
 // with a stack rather than recursion, so that deep nesting cannot exhaust the call stack.
-std::size_t CommandLineReader::construct_end(std::size_t start, Construct construct) const
+std::size_t CommandLineReader::construct_end(std::size_t start, Construct construct, std::size_t limit) const
 {
     std::vector<Construct> open{construct};
     std::size_t i = start + (construct == Construct::Parenthesis || construct == Construct::Braces ? 2 : 1);
-    while (i < text_.size()) {
+    limit = std::min(limit, text_.size());
+    while (i < limit) {
         const char c = text_[i];
         const char following = i + 1 < text_.size() ? text_[i + 1] : '\0';
         const Construct inside = open.back();
@@ -388,7 +394,7 @@ std::size_t CommandLineReader::construct_end(std::size_t start, Construct constr
         // Inside $(...) or ${...}: shell text with quotes of its own.
         if (c == '\'') {
             const std::size_t quote = text_.find('\'', i + 1);
-            if (quote == npos) {
+            if (quote == npos || quote >= limit) {
                 return npos;
             }
             i = quote + 1;
@@ -414,13 +420,21 @@ std::size_t CommandLineReader::construct_end(std::size_t start, Construct constr
 void CommandLineReader::record_substitutions_inside(Word& word, std::size_t start, std::size_t end,
                                                     std::size_t offset) const
 {
+    // The same walk as construct_end() made over this text: quotes and escapes are passed
+    // over, and every substitution closes before `end`.
     for (std::size_t i = start + 2; i + 1 < end;) {
         const char c = text_[i];
         if (c == '\\') {
             i += 2;
+        } else if (c == '\'') {
+            const std::size_t quote = text_.find('\'', i + 1);
+            if (quote == npos || quote >= end) {
+                return;
+            }
+            i = quote + 1;
         } else if ((c == '$' && text_[i + 1] == '(') || c == '`') {
-            const std::size_t after = construct_end(i, c == '`' ? Construct::Backtick : Construct::Parenthesis);
-            if (after == npos || after > end) {
+            const std::size_t after = construct_end(i, c == '`' ? Construct::Backtick : Construct::Parenthesis, end);
+            if (after == npos) {
                 return;
             }
             const std::string_view written = text_.substr(i, after - i);
@@ -502,7 +516,11 @@ bool CommandLineReader::read_double_quoted(Word& word)
         const bool substitution = (c == '$' && following == '(') || c == '`';
         if (substitution || (c == '$' && following == '{')) {
             const std::size_t after = construct_end(
-                i, c == '`' ? Construct::Backtick : (substitution ? Construct::Parenthesis : Construct::Braces));
+                i, c == '`' ? Construct::Backtick : (substitution ? Construct::Parenthesis : Construct::Braces), close);
+            if (after == npos) {
+                ++i; // cannot happen: the quote's own walk closed it before the quote
+                continue;
+            }
             utf8::append_valid(buffer_, text_.substr(run, i - run));
             const std::string_view written = text_.substr(i, after - i);
             if (substitution) {
@@ -569,7 +587,7 @@ std::size_t CommandLineReader::placeholder_length(std::size_t at)
         while (i < text_.size() && !is_line_break(text_[i]) && text_[i] != '>') {
             const auto byte = static_cast<unsigned char>(text_[i]);
             if (byte < 0x80U) {
-                if (byte == ' ' || (byte >= 0x09 && byte <= 0x0D) || (byte >= 0x1C && byte <= 0x1F)) {
+                if (is_ascii_white_space(byte)) {
                     placeholder_last_blank_ = i;
                 } else if (is_forbidden_in_placeholder(text_[i])) {
                     placeholder_last_forbidden_ = i;
@@ -643,7 +661,7 @@ Token CommandLineReader::read_word(Word& word)
                 continue;
             }
         }
-        if (is_operator_character(c)) {
+        if (is_operator_character(c) && !((c == '<' || c == '>') && following == '(')) {
             // A word of digits right before '<' or '>' names the stream to redirect (2>).
             const std::string_view so_far = text_.substr(start, pos_ - start);
             if ((c == '<' || c == '>') && !built && ascii::is_digits(so_far)) {
@@ -652,20 +670,15 @@ Token CommandLineReader::read_word(Word& word)
             break;
         }
         if (c == '\'' || c == '"') {
-            const bool was_built = built;
             build();
             if (c == '\'' ? read_single_quoted(word) : read_double_quoted(word)) {
                 continue;
             }
-            built = was_built; // no closing partner: an ordinary character
-            if (built) {
-                buffer_.push_back(c);
-            }
+            buffer_.push_back(c); // no closing partner: an ordinary character
             ++pos_;
             continue;
         }
         if (c == '$' && (following == '\'' || following == '"')) {
-            const bool was_built = built;
             build();
             bool read = false;
             if (following == '\'') {
@@ -675,12 +688,16 @@ Token CommandLineReader::read_word(Word& word)
                 read = read_double_quoted(word);
                 pos_ -= read ? 0 : 1;
             }
-            if (read) {
-                continue;
+            if (!read) {
+                buffer_.push_back('$'); // no closing partner: the '$' is an ordinary character
+                ++pos_;
             }
-            built = was_built; // no closing partner: the '$' is an ordinary character
+            continue;
         }
-        if ((c == '$' && (following == '(' || following == '{')) || c == '`') {
+        // $(...), ${...}, `...`, and the process substitutions <(...) and >(...), which the
+        // shell also runs and hands over as a path.
+        if ((c == '$' && (following == '(' || following == '{')) || c == '`' ||
+            ((c == '<' || c == '>') && following == '(')) {
             const Construct construct =
                 c == '`' ? Construct::Backtick : (following == '(' ? Construct::Parenthesis : Construct::Braces);
             if (const std::size_t end = construct_end_at_pos(construct); end != npos) {
@@ -709,6 +726,15 @@ Token CommandLineReader::read_word(Word& word)
             pos_ += 2;
             continue;
         }
+        if (c == '\\' && following == '\\') {
+            // Two backslashes stay two, so that \\server\share survives, and the second
+            // escapes nothing after it.
+            if (built) {
+                buffer_.append("\\\\");
+            }
+            pos_ += 2;
+            continue;
+        }
         if (c == '\\' && pos_ + 1 < text_.size()) {
             // A backslash escapes a following white-space character, quote mark, operator
             // or brace.
@@ -728,7 +754,7 @@ Token CommandLineReader::read_word(Word& word)
             const bool prefix_ends =
                 following == '/' || following == ':' || pos_ + 1 == text_.size() ||
                 (static_cast<unsigned char>(following) < 0x80U &&
-                 (is_operator_character(following) || following == ' ' || (following >= 0x09 && following <= 0x0D)));
+                 (is_operator_character(following) || is_ascii_white_space(static_cast<unsigned char>(following))));
             // In an assignment, bash expands a '~' after its first '=' or after any ':'.
             const bool after_separator =
                 (so_far.ends_with('=') && so_far.find('=') + 1 == so_far.size()) || so_far.ends_with(':');

@@ -14,7 +14,7 @@ enum class Token {
     Word,
     LineBreak,   // an unquoted line break
     CommandEnd,  // ';', '&', '&&', '||', '|', '(' or ')'
-    Redirection, // '>', '>>', '2>', '<', '<<', '&>', '<(' and the like; the next word is its target
+    Redirection, // '>', '>>', '2>', '<', '<<', '&>' and the like; the next word is its target
     End,
 };
 
@@ -26,9 +26,9 @@ enum class Token {
 //    are escapes; $'...' decodes bash's escapes (\n, \t, \xHH, \uHHHH, ...) and $"..." is
 //    read as "...". The quote marks go, and text touching a quoted part joins its word, so
 //    "" is an empty word; a quote mark without a closing partner is an ordinary character.
-//  - $(...), $((...)), `...` and ${...} are one piece of a word, whatever blanks, quotes and
-//    nested parentheses they hold; they stay in the word as written, and the substitutions
-//    are marked (Word::substitutions).
+//  - $(...), $((...)), `...`, ${...} and the process substitutions <(...) and >(...) are one
+//    piece of a word, whatever blanks, quotes and nested parentheses they hold; they stay in
+//    the word as written, and the substitutions are marked (Word::substitutions).
 //  - Outside quotes a backslash makes the white space, quote mark, '$', '`', operator or
 //    brace after it part of the word; every other backslash is kept, so Windows paths survive.
 //  - An unquoted word with braces is brace-expanded into several words, as bash does.
@@ -56,7 +56,8 @@ private:
     void skip_white_space();
     Token read_operator();
     Token read_word(Word& word);
-    [[nodiscard]] std::size_t construct_end(std::size_t start, Construct construct) const;
+    [[nodiscard]] std::size_t construct_end(std::size_t start, Construct construct,
+                                            std::size_t limit = std::string_view::npos) const;
     std::size_t construct_end_at_pos(Construct construct);
     void record_substitutions_inside(Word& word, std::size_t start, std::size_t end, std::size_t offset) const;
     bool read_single_quoted(Word& word);

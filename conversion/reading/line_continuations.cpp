@@ -27,6 +27,12 @@ bool is_continuation_mark(std::string_view line, std::size_t mark)
 // there, whatever the comment holds; otherwise a mark that ends the line, blanks aside.
 std::size_t continuation_mark(std::string_view line)
 {
+    // A line that is a comment ends at its line break, as the shell ends it, whatever it
+    // ends with (# C:\data\).
+    const std::size_t first = line.find_first_not_of(" \t");
+    if (first != std::string_view::npos && line[first] == '#') {
+        return std::string_view::npos;
+    }
     for (std::size_t hash = line.find('#'); hash != std::string_view::npos; hash = line.find('#', hash + 1)) {
         std::size_t mark = hash;
         while (mark > 0 && is_blank(line[mark - 1])) {

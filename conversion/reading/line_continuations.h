@@ -11,7 +11,8 @@ namespace conversion {
 // it, so that a command substitution `pwd` may end a line. A mark that stands alone before
 // blanks and a '#' comment also continues the line, and the comment goes with it:
 // READMEs write "-v /a:/config \ # or: -v cfg:/config \". Quotes do not protect a
-// continuation: pasted commands break lines inside quoted values too.
+// continuation: pasted commands break lines inside quoted values too. A line that is a
+// comment is never continued.
 void remove_line_continuations(std::string& text);
 
 } // namespace conversion

@@ -16,15 +16,17 @@ Word Word::part(std::size_t pos, std::size_t count) const
     for (auto offset = first; offset != last; ++offset) {
         result.literal_dollars.push_back(*offset - pos);
     }
-    for (const std::size_t offset : home_tildes) {
-        if (offset >= pos && offset < end) {
-            result.home_tildes.push_back(offset - pos);
-        }
+    const auto first_tilde = std::ranges::lower_bound(home_tildes, pos);
+    for (auto offset = first_tilde; offset != home_tildes.end() && *offset < end; ++offset) {
+        result.home_tildes.push_back(*offset - pos);
     }
-    for (const Substitution& substitution : substitutions) {
-        if (substitution.offset >= pos && substitution.offset + substitution.length <= end) {
+    // Substitutions are in ascending order of offset too.
+    const auto first_substitution = std::ranges::lower_bound(substitutions, pos, {}, &Substitution::offset);
+    for (auto substitution = first_substitution; substitution != substitutions.end() && substitution->offset < end;
+         ++substitution) {
+        if (substitution->offset + substitution->length <= end) {
             result.substitutions.push_back(
-                {substitution.offset - pos, substitution.length, substitution.current_directory});
+                {substitution->offset - pos, substitution->length, substitution->current_directory});
         }
     }
     return result;

@@ -57,4 +57,19 @@ std::string generate_project_name(std::string_view image)
     return name;
 }
 
+std::string UniqueNames::claim(const std::string& name)
+{
+    if (taken_.insert(name).second) {
+        return name;
+    }
+    // Each name remembers where its suffixes stand, so that many runs of one image do not
+    // try every suffix again.
+    int& suffix = next_suffix_.try_emplace(name, 2).first->second;
+    std::string numbered = name + "-" + std::to_string(suffix++);
+    while (!taken_.insert(numbered).second) {
+        numbered = name + "-" + std::to_string(suffix++);
+    }
+    return numbered;
+}
+
 } // namespace conversion

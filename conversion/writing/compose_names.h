@@ -2,6 +2,8 @@
 
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <unordered_set>
 
 namespace conversion {
 
@@ -17,5 +19,16 @@ std::string generate_service_name(std::string_view image);
 // A name Compose accepts as a key of services, networks, volumes or secrets
 // ([a-zA-Z0-9._-]+), made from any text: every other character becomes '-'.
 std::string compose_key_from(std::string_view text);
+
+// Names given out once each: a name already given takes the first free suffix -2, -3, ...
+class UniqueNames
+{
+public:
+    std::string claim(const std::string& name);
+
+private:
+    std::unordered_set<std::string> taken_;
+    std::unordered_map<std::string, int> next_suffix_; // by the name a suffix is added to
+};
 
 } // namespace conversion

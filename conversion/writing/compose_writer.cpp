@@ -599,11 +599,7 @@ public:
         if (key.empty()) {
             key = fallback_;
         }
-        std::string unique = key;
-        for (int suffix = 2; !taken_.insert(unique).second; ++suffix) {
-            unique = key + "-" + std::to_string(suffix);
-        }
-        return keys_.emplace(name, std::move(unique)).first->second;
+        return keys_.emplace(name, taken_.claim(key)).first->second;
     }
 
     [[nodiscard]] const std::unordered_map<Text, std::string>& keys() const noexcept { return keys_; }
@@ -611,7 +607,7 @@ public:
 private:
     std::string_view fallback_; // the key of a name that gives no other
     std::unordered_map<Text, std::string> keys_;
-    std::unordered_set<std::string> taken_;
+    UniqueNames taken_;
 };
 
 void append_declaration_heading(std::string& out, std::string_view heading, bool& written)

@@ -79,6 +79,9 @@ TEST(CommandLineReader, SplitsAsAShellWould)
          "/my\\ dir \\\"x\\' \\\xC2\xA0y a\\;b \\(c\\)",
          {"/my dir", "\"x'", "\xC2\xA0y", "a;b", "(c)"}},
         {"other backslashes stay", "C:\\Users\\me \\n", {"C:\\Users\\me", "\\n"}},
+        {"two backslashes stay, and escape nothing after them",
+         "\\\\server\\share C:\\\\ x",
+         {"\\\\server\\share", "C:\\\\", "x"}},
         {"comment to the end of the line", "a # note \"b\nc #d\re", {"a", "<LF>", "c", "<LF>", "e"}},
         {"# inside a word or quoted", "a#b \"#c\" \\#d", {"a#b", "#c", "\\#d"}},
         {"backtick comment words", "-p 1:1 `#optional` `#` x`#y` z", {"-p", "1:1", "x`#y`", "z"}},
@@ -117,6 +120,7 @@ TEST(CommandLineReader, RemovesLineContinuations)
         {"a caret, tabs, then a comment", "-p 1:1 ^\t# note\r\n img", {"-p", "1:1", "img"}},
         {"a mark inside a word before a comment stays", "a\\ # b\nc", {"a #", "b", "<LF>", "c"}},
         {"a backtick that ends a substitution ends no line", "-w `pwd`\nnginx", {"-w", "`pwd`", "<LF>", "nginx"}},
+        {"a comment line is never continued", "# C:\\data\\\ndocker run nginx", {"<LF>", "docker", "run", "nginx"}},
     };
     expect_tokens(cases);
 }
@@ -180,6 +184,9 @@ TEST(CommandLineReader, KeepsSubstitutionsWhole)
         {"a parameter with blanks", "${A:-a b} x", {"${A:-a b}", "x"}},
         {"operators inside", "$(a; b | c) x", {"$(a; b | c)", "x"}},
         {"unclosed: text as it stands", "$(a b", {"$", "<END>", "a", "b"}},
+        {"process substitutions",
+         "--env-file <(env | grep A) >(tee x) y",
+         {"--env-file", "<(env | grep A)", ">(tee x)", "y"}},
     };
     expect_tokens(cases);
 
@@ -210,7 +217,9 @@ TEST(CommandLineReader, ExpandsBracesAsBash)
         {"no comma, no sequence: as written",
          "{} {a} {{.Names}} ${A} find -exec {} \\;",
          {"{}", "{a}", "{{.Names}}", "${A}", "find", "-exec", "{}", ";"}},
-        {"quoted or escaped braces stay", "'{a,b}' \"{a,b}\" \\{a,b\\} {a','b}", {"{a,b}", "{a,b}", "{a,b}", "{a,b}"}},
+        {"quoted or escaped braces stay",
+         "'{a,b}' \"{a,b}\" \\{a,b\\} {a','b} {a\\,b}",
+         {"{a,b}", "{a,b}", "{a,b}", "{a,b}", "{a,b}"}},
         {"an unmatched brace before a group", "{{a,b}", {"{a", "{b"}},
     };
     expect_tokens(cases);

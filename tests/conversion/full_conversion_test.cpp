@@ -168,6 +168,7 @@ TEST(FullConversion, StartsTheContainerDockerWould)
          "img",
          {"      - ${BASE:-${PWD}}/etc:/etc/x\n", "      W: ${W:-${PWD}}\n", "--env T=${TZ:-$(cat /etc/tz)}\n"},
          {"      T:"}},
+        {"defaults nest", "docker run -v ${A:-${B:-$(pwd)}}:/x img", {"      - ${A:-${B:-${PWD}}}:/x\n"}},
         {"-e NAME passes on what the text exported or set for docker alone",
          "export X=1\nY=2; export Y\nZ=3\nW=4 docker run -e X -e Y -e Z -e W --env-file $(pwd)/app.env img",
          {"    environment:\n      X: 1\n      Y: 2\n      Z:\n      W: 4\n    env_file:\n      - ./app.env\n"}},
