@@ -130,7 +130,7 @@ private:
 };
 
 // A default inside a default is written in its own Compose form this many levels deep; past
-// that, as it stands.
+// that, as literal text.
 constexpr int deepest_default = 8;
 
 // NOLINTNEXTLINE(misc-no-recursion): as deep as the defaults nest, and no deeper than deepest_default
@@ -182,6 +182,12 @@ std::string compose_form(const Word& value, const ShellVariables* variables, int
                     out.append(text.substr(i - 1, 1 + variable->operand))
                         .append(compose_form(operand, variables, depth + 1))
                         .push_back('}');
+                } else if (variable->operand_length > 0) {
+                    // Nested deeper than that: the text as it stands, which Compose then reads
+                    // as no variable at all.
+                    for (const char d : text.substr(i - 1, 1 + variable->length)) {
+                        out.append(d == '$' ? "$$" : std::string_view(&d, 1));
+                    }
                 } else {
                     out.append(variable->written);
                 }

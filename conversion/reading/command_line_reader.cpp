@@ -446,6 +446,22 @@ void CommandLineReader::record_substitutions_inside(Word& word, std::size_t star
     }
 }
 
+// Appends the construct text_[start, end) to the word built in buffer_, as written, and
+// marks its substitutions: the construct itself, or those inside a ${...}. Where it holds
+// invalid UTF-8, the U+FFFD that stand for those bytes move what follows, so the marks
+// inside a ${...} are left out rather than put in the wrong places.
+void CommandLineReader::append_construct(Word& word, std::size_t start, std::size_t end, bool substitution)
+{
+    const std::string_view written = text_.substr(start, end - start);
+    const std::size_t offset = buffer_.size();
+    utf8::append_valid(buffer_, written);
+    if (substitution) {
+        word.substitutions.push_back({offset, buffer_.size() - offset, is_current_directory(written)});
+    } else if (buffer_.size() - offset == written.size()) {
+        record_substitutions_inside(word, start, end, offset);
+    }
+}
+
 // Where the construct at pos_ ends, or npos when it does not close.
 std::size_t CommandLineReader::construct_end_at_pos(Construct construct)
 {
@@ -522,13 +538,7 @@ bool CommandLineReader::read_double_quoted(Word& word)
                 continue;
             }
             utf8::append_valid(buffer_, text_.substr(run, i - run));
-            const std::string_view written = text_.substr(i, after - i);
-            if (substitution) {
-                word.substitutions.push_back({buffer_.size(), written.size(), is_current_directory(written)});
-            } else {
-                record_substitutions_inside(word, i, after, buffer_.size());
-            }
-            utf8::append_valid(buffer_, written);
+            append_construct(word, i, after, substitution);
             i = after;
             run = i;
             continue;
@@ -705,14 +715,12 @@ Token CommandLineReader::read_word(Word& word)
                 if (!built && utf8::find_invalid(written) != npos) {
                     build();
                 }
-                const std::size_t offset = built ? buffer_.size() : pos_ - start;
-                if (construct != Construct::Braces) {
-                    word.substitutions.push_back({offset, written.size(), is_current_directory(written)});
-                } else {
-                    record_substitutions_inside(word, pos_, end, offset);
-                }
                 if (built) {
-                    utf8::append_valid(buffer_, written);
+                    append_construct(word, pos_, end, construct != Construct::Braces);
+                } else if (construct != Construct::Braces) {
+                    word.substitutions.push_back({pos_ - start, written.size(), is_current_directory(written)});
+                } else {
+                    record_substitutions_inside(word, pos_, end, pos_ - start);
                 }
                 pos_ = end;
                 continue;

@@ -60,6 +60,7 @@ private:
                                             std::size_t limit = std::string_view::npos) const;
     std::size_t construct_end_at_pos(Construct construct);
     void record_substitutions_inside(Word& word, std::size_t start, std::size_t end, std::size_t offset) const;
+    void append_construct(Word& word, std::size_t start, std::size_t end, bool substitution);
     bool read_single_quoted(Word& word);
     bool read_double_quoted(Word& word);
     bool read_ansi_c_quoted(Word& word);
