@@ -62,6 +62,20 @@ def texts_of(path):
     return block_texts(path)
 
 
+def env_files_of(compose_text):
+    """The relative env_file entries of a compose text."""
+    try:
+        loaded = YAML(typ="safe", pure=True).load(compose_text.decode("utf-8"))
+    except Exception:  # the loader reports a broken file itself
+        return []
+    names = []
+    for service in ((loaded or {}).get("services") or {}).values():
+        for name in (service or {}).get("env_file") or []:
+            if isinstance(name, str) and not os.path.isabs(name):
+                names.append(name)
+    return names
+
+
 def convert_and_load(cli, load, text, env, files, options):
     """None when the CLI converts the text and the loader accepts the file, else why not."""
     converted = subprocess.run([cli] + options, input=text.encode(), capture_output=True,
@@ -72,6 +86,12 @@ def convert_and_load(cli, load, text, env, files, options):
         for name, content in files.items():
             with open(os.path.join(directory, name), "w", encoding="utf-8") as f:
                 f.write(content)
+        # The env files next to the file, which the notices tell the user to put there.
+        for name in env_files_of(converted.stdout):
+            path = os.path.normpath(os.path.join(directory, name))
+            if path.startswith(directory + os.sep) and not os.path.exists(path):
+                os.makedirs(os.path.dirname(path), exist_ok=True)
+                open(path, "w", encoding="utf-8").close()
         compose_file = os.path.join(directory, "docker-compose.yml")
         with open(compose_file, "wb") as f:
             f.write(converted.stdout)
