@@ -6,7 +6,7 @@
 // and the conversion's business (converter.cpp).
 
 #include "model/run_options.h"
-#include "writing/yaml_scalar.h"
+#include "model/scalar_type.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -156,7 +156,7 @@ struct LongMount
     Text bind_propagation;
     bool volume_nocopy = false;
     Text tmpfs_size;
-    std::string tmpfs_mode; // decimal; docker reads the option in octal
+    Text tmpfs_mode; // decimal; docker reads the option in octal
     // For a named volume, what its declaration says: --mount's volume-driver and volume-opt.
     Text volume_driver;
     OrderedMap volume_options;
@@ -199,6 +199,28 @@ struct NetworkAttachment
     Text ipv4_address;
     Text ipv6_address;
     UniqueList link_local_ips;
+
+    [[nodiscard]] bool has_details() const noexcept
+    {
+        return !aliases.empty() || !ipv4_address.empty() || !ipv6_address.empty() || !link_local_ips.empty();
+    }
+
+    // What a later option says of the same network: its aliases and addresses are added.
+    void add_details(const NetworkAttachment& more)
+    {
+        for (const Text alias : more.aliases.items()) {
+            aliases.add(alias);
+        }
+        for (const Text ip : more.link_local_ips.items()) {
+            link_local_ips.add(ip);
+        }
+        if (!more.ipv4_address.empty()) {
+            ipv4_address = more.ipv4_address;
+        }
+        if (!more.ipv6_address.empty()) {
+            ipv6_address = more.ipv6_address;
+        }
+    }
 };
 
 struct Logging

@@ -202,10 +202,10 @@ void ContainerBuilder::use_flag(const RunOption& option, const std::optional<Wor
     const Word* given = value ? &*value : nullptr;
     switch (option.carry) {
     case Carry::Flag:
-        setting(option.key, option.carry, option.type).flag = !is_false(given);
+        setting(option.key.name, option.carry, option.type).flag = !is_false(given);
         break;
     case Carry::Own:
-        option.handle(*this, given);
+        option.handle(*this, option, given);
         break;
     case Carry::NotCarried:
         note(option_name(option)); // --sig-proxy=false changes what docker does too
@@ -227,15 +227,15 @@ void ContainerBuilder::use(const RunOption& option, const Word& value)
     }
     switch (option.carry) {
     case Carry::Text:
-        setting(option.key, option.carry, option.type).text = kept(value);
+        setting(option.key.name, option.carry, option.type).text = kept(value);
         break;
     case Carry::List:
-        setting(option.key, option.carry, option.type).list.add(kept(value));
+        setting(option.key.name, option.carry, option.type).list.add(kept(value));
         break;
     case Carry::Map: {
         const std::size_t equals = value.text.find('=');
         const Text key = kept_key(value.text.substr(0, equals), value);
-        setting(option.key, option.carry, option.type)
+        setting(option.key.name, option.carry, option.type)
             .map.set(key, equals == std::string_view::npos ? Text() : kept(value.part(equals + 1)));
         break;
     }
@@ -243,7 +243,7 @@ void ContainerBuilder::use(const RunOption& option, const Word& value)
         note(option_name(option));
         break;
     case Carry::Own:
-        option.handle(*this, &value);
+        option.handle(*this, option, &value);
         break;
     case Carry::Flag:
     case Carry::NotNeeded:
@@ -253,28 +253,14 @@ void ContainerBuilder::use(const RunOption& option, const Word& value)
 
 void ContainerBuilder::attach_network_details()
 {
-    const bool any =
-        !pending_aliases.empty() || !pending_ipv4.empty() || !pending_ipv6.empty() || !pending_link_local_ips.empty();
-    if (!any) {
+    if (!pending_network.has_details()) {
         return;
     }
     if (container_.networks.empty()) {
         note("--network-alias / --ip / --ip6 (без --network)");
         return;
     }
-    NetworkAttachment& network = container_.networks.front();
-    for (const Text alias : pending_aliases.items()) {
-        network.aliases.add(alias);
-    }
-    for (const Text ip : pending_link_local_ips.items()) {
-        network.link_local_ips.add(ip);
-    }
-    if (!pending_ipv4.empty()) {
-        network.ipv4_address = pending_ipv4;
-    }
-    if (!pending_ipv6.empty()) {
-        network.ipv6_address = pending_ipv6;
-    }
+    container_.networks.front().add_details(pending_network);
 }
 
 } // namespace conversion

@@ -50,10 +50,7 @@ public:
 
     // --network-alias, --ip, --ip6 and --link-local-ip belong to the first network the
     // container joins, as docker applies them to it; they wait here until the end.
-    UniqueList pending_aliases;
-    Text pending_ipv4;
-    Text pending_ipv6;
-    UniqueList pending_link_local_ips;
+    NetworkAttachment pending_network; // without a name
 
 private:
     void read_long_option(const Word& word);

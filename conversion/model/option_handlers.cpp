@@ -3,6 +3,7 @@
 #include "ascii.h"
 #include "model/compose_values.h"
 #include "model/container_builder.h"
+#include "model/option_fields.h"
 
 #include <algorithm>
 #include <array>
@@ -57,56 +58,171 @@ std::string plain_text(std::string_view key)
     return plain;
 }
 
-// PATH:VALUE of the block I/O options, or nothing (and the option named) without a ':'.
-void add_device_limit(ContainerBuilder& builder, std::vector<DeviceLimit>& limits, std::string_view option,
-                      const Word& value)
+// How a field KEY=VALUE of a comma-separated value is kept in its record.
+enum class Keep : unsigned char {
+    Text,  // the value, in `text`
+    Path,  // a source path, in `text`: $(pwd) becomes ., and Compose expands ~ itself
+    Octal, // docker's octal mode, in `text` as Compose's decimal
+    Flag,  // true unless the value is false, in `flag`
+    Item,  // one item more of `list`
+    Items, // the value's comma-separated items, each one more of `list`
+    Pair,  // the value's KEY=VALUE, one entry more of `map`
+};
+
+// A field of a --mount, --gpus, --secret or --network value, and where it goes.
+template <typename Record> struct Field
 {
-    const std::size_t colon = value.text.rfind(':');
-    if (colon == std::string_view::npos) {
-        builder.note("--" + std::string(option));
-        return;
+    std::string_view key;
+    Keep keep;
+    Text Record::*text = nullptr;
+    bool Record::*flag = nullptr;
+    UniqueList Record::*list = nullptr;
+    OrderedMap Record::*map = nullptr;
+};
+
+// Keeps a field in `record` by the row of its key. False when no row has the key, or the
+// value is not one its row can keep.
+template <typename Record>
+bool keep_field(ContainerBuilder& builder, Record& record, std::span<const Field<Record>> fields, std::string_view key,
+                const std::optional<Word>& value)
+{
+    const auto row = std::ranges::find(fields, key, &Field<Record>::key);
+    if (row == fields.end()) {
+        return false;
     }
-    limits.push_back({builder.kept(value.part(0, colon)), builder.kept(value.part(colon + 1))});
+    const Word given = value.value_or(Word{});
+    switch (row->keep) {
+    case Keep::Text:
+        record.*row->text = builder.kept(given);
+        return true;
+    case Keep::Path: {
+        WordBuilder storage;
+        Word source = with_current_directory_as_dot(given, storage);
+        source.home_tildes.clear();
+        record.*row->text = builder.kept(source);
+        return true;
+    }
+    case Keep::Octal:
+        if (given.text.empty() || !std::ranges::all_of(given.text, ascii::is_octal_digit) || given.text.size() > 6) {
+            return false;
+        }
+        record.*row->text = builder.keep(std::to_string(std::stoul(std::string(given.text), nullptr, 8)));
+        return true;
+    case Keep::Flag:
+        record.*row->flag = !is_false(value ? &given : nullptr);
+        return true;
+    case Keep::Item:
+        (record.*row->list).add(builder.kept(given));
+        return true;
+    case Keep::Items:
+        for (const Word& item : comma_fields(given)) {
+            (record.*row->list).add(builder.kept(item));
+        }
+        return true;
+    case Keep::Pair: {
+        const std::size_t equals = given.text.find('=');
+        if (equals == std::string_view::npos) {
+            return false;
+        }
+        (record.*row->map)
+            .set(builder.kept_key(given.text.substr(0, equals), given), builder.kept(given.part(equals + 1)));
+        return true;
+    }
+    }
+    return false;
 }
+
+// docker's long form of -p.
+struct PortFields
+{
+    Text published;
+    Text target;
+    Text protocol;
+};
+
+constexpr auto port_fields = std::to_array<Field<PortFields>>({
+    {"published", Keep::Text, &PortFields::published},
+    {"target", Keep::Text, &PortFields::target},
+    {"protocol", Keep::Text, &PortFields::protocol},
+});
+
+constexpr auto mount_fields = std::to_array<Field<LongMount>>({
+    {"type", Keep::Text, &LongMount::type},
+    {"source", Keep::Path, &LongMount::source},
+    {"src", Keep::Path, &LongMount::source},
+    {"target", Keep::Text, &LongMount::target},
+    {"destination", Keep::Text, &LongMount::target},
+    {"dst", Keep::Text, &LongMount::target},
+    {"readonly", Keep::Flag, nullptr, &LongMount::read_only},
+    {"ro", Keep::Flag, nullptr, &LongMount::read_only},
+    {"consistency", Keep::Text, &LongMount::consistency},
+    {"bind-propagation", Keep::Text, &LongMount::bind_propagation},
+    {"volume-nocopy", Keep::Flag, nullptr, &LongMount::volume_nocopy},
+    {"volume-driver", Keep::Text, &LongMount::volume_driver},
+    {"volume-opt", Keep::Pair, nullptr, nullptr, nullptr, &LongMount::volume_options},
+    {"volume-label", Keep::Pair, nullptr, nullptr, nullptr, &LongMount::volume_labels},
+    {"tmpfs-size", Keep::Text, &LongMount::tmpfs_size},
+    {"tmpfs-mode", Keep::Octal, &LongMount::tmpfs_mode},
+});
+
+constexpr auto gpu_fields = std::to_array<Field<GpuRequest>>({
+    {"count", Keep::Text, &GpuRequest::count},
+    {"driver", Keep::Text, &GpuRequest::driver},
+    {"device", Keep::Items, nullptr, nullptr, &GpuRequest::device_ids},
+    {"capabilities", Keep::Items, nullptr, nullptr, &GpuRequest::capabilities},
+});
+
+constexpr auto secret_fields = std::to_array<Field<SecretUse>>({
+    {"source", Keep::Text, &SecretUse::source},
+    {"src", Keep::Text, &SecretUse::source},
+    {"target", Keep::Text, &SecretUse::target},
+    {"uid", Keep::Text, &SecretUse::uid},
+    {"gid", Keep::Text, &SecretUse::gid},
+    {"mode", Keep::Text, &SecretUse::mode},
+});
+
+// The fields of --network's long form; --ip, --ip6 and --link-local-ip fill the same by
+// their own names, and --network-alias the alias.
+constexpr auto network_fields = std::to_array<Field<NetworkAttachment>>({
+    {"name", Keep::Text, &NetworkAttachment::name},
+    {"alias", Keep::Item, nullptr, nullptr, &NetworkAttachment::aliases},
+    {"ip", Keep::Text, &NetworkAttachment::ipv4_address},
+    {"ip6", Keep::Text, &NetworkAttachment::ipv6_address},
+    {"link-local-ip", Keep::Item, nullptr, nullptr, &NetworkAttachment::link_local_ips},
+});
 
 } // namespace
 
 // -p 8080:80, or docker's long form published=8080,target=80,protocol=udp, which docker
 // turns into 8080:80/udp itself.
-void publish(ContainerBuilder& builder, const Word* value)
+void publish(ContainerBuilder& builder, const RunOption& /*option*/, const Word* value)
 {
     if (value->text.find('=') == std::string_view::npos) {
         builder.container().ports.add(builder.kept(*value));
         return;
     }
-    std::string published;
-    std::string target;
-    std::string protocol;
+    PortFields fields;
     for (const Word& field : comma_fields(*value)) {
         const auto [key, field_value] = split_field(field);
-        const std::string kept = field_value ? std::string(builder.kept(*field_value)) : std::string();
-        if (key == "published") {
-            published = kept;
-        } else if (key == "target") {
-            target = kept;
-        } else if (key == "protocol") {
-            protocol = kept;
-        } else {
+        if (!keep_field<PortFields>(builder, fields, port_fields, key, field_value)) {
             builder.note("--publish " + plain_text(key));
         }
     }
-    if (target.empty()) {
+    if (fields.target.empty()) {
         builder.note("--publish " + plain_text(value->text));
         return; // docker refuses a long form without a target
     }
-    std::string port = published.empty() ? target : published + ":" + target;
-    if (!protocol.empty()) {
-        port.append("/").append(protocol);
+    std::string port(fields.published.empty() ? fields.target : fields.published);
+    if (!fields.published.empty()) {
+        port.append(":").append(fields.target);
+    }
+    if (!fields.protocol.empty()) {
+        port.append("/").append(fields.protocol);
     }
     builder.container().ports.add(builder.keep(std::move(port)));
 }
 
-void volume(ContainerBuilder& builder, const Word* value)
+void volume(ContainerBuilder& builder, const RunOption& /*option*/, const Word* value)
 {
     // HOST:CONTAINER with the current directory as the host's start becomes ./...; a volume
     // of one part is a path in the container, and $(pwd) there stays the folder's path.
@@ -119,17 +235,17 @@ void volume(ContainerBuilder& builder, const Word* value)
     }
 }
 
-void restart(ContainerBuilder& builder, const Word* value)
+void restart(ContainerBuilder& builder, const RunOption& /*option*/, const Word* value)
 {
     builder.container().restart = builder.kept(*value);
 }
 
-void log_driver(ContainerBuilder& builder, const Word* value)
+void log_driver(ContainerBuilder& builder, const RunOption& /*option*/, const Word* value)
 {
     builder.container().logging.driver = builder.kept(*value);
 }
 
-void log_option(ContainerBuilder& builder, const Word* value)
+void log_option(ContainerBuilder& builder, const RunOption& /*option*/, const Word* value)
 {
     // Split at the first '=' only: a value may hold more (splunk-url=https://h/?a=b).
     if (const std::size_t equals = value->text.find('='); equals != std::string_view::npos) {
@@ -138,13 +254,13 @@ void log_option(ContainerBuilder& builder, const Word* value)
     }
 }
 
-void name(ContainerBuilder& builder, const Word* value)
+void name(ContainerBuilder& builder, const RunOption& /*option*/, const Word* value)
 {
     builder.container().name = builder.kept(*value);
     builder.container().name_as_typed = builder.kept_key(value->text, *value);
 }
 
-void environment(ContainerBuilder& builder, const Word* value)
+void environment(ContainerBuilder& builder, const RunOption& /*option*/, const Word* value)
 {
     OrderedMap& environment = builder.container().environment;
     const std::size_t equals = value->text.find('=');
@@ -160,20 +276,21 @@ void environment(ContainerBuilder& builder, const Word* value)
 
 // A file that starts with the current directory ($(pwd)/app.env) is ./app.env: Compose
 // reads it from the compose file's folder, with or without PWD in its environment.
-void env_file(ContainerBuilder& builder, const Word* value)
+void env_file(ContainerBuilder& builder, const RunOption& option, const Word* value)
 {
     WordBuilder storage;
-    builder.setting("env_file", Carry::List).list.add(builder.kept(with_current_directory_as_dot(*value, storage)));
+    builder.setting(option.key.name, Carry::List)
+        .list.add(builder.kept(with_current_directory_as_dot(*value, storage)));
 }
 
-void entrypoint(ContainerBuilder& builder, const Word* value)
+void entrypoint(ContainerBuilder& builder, const RunOption& /*option*/, const Word* value)
 {
     builder.container().entrypoint = builder.kept(*value);
 }
 
 // NAME:IP, as the daemon and Compose read it. Newer docker clients also take NAME=IP, and
 // an IPv6 address in brackets (NAME:[::1]); both become NAME:IP.
-void add_host(ContainerBuilder& builder, const Word* value)
+void add_host(ContainerBuilder& builder, const RunOption& option, const Word* value)
 {
     const std::string_view text = value->text;
     const std::size_t equals = text.find('=');
@@ -181,7 +298,7 @@ void add_host(ContainerBuilder& builder, const Word* value)
     const std::size_t split =
         equals != std::string_view::npos && (colon == std::string_view::npos || equals < colon) ? equals : colon;
     if (split == std::string_view::npos) {
-        builder.setting("extra_hosts", Carry::List).list.add(builder.kept(*value));
+        builder.setting(option.key.name, Carry::List).list.add(builder.kept(*value));
         return;
     }
     Word address = value->part(split + 1);
@@ -189,20 +306,21 @@ void add_host(ContainerBuilder& builder, const Word* value)
         address = address.part(1, address.text.size() - 2);
     }
     const std::string host(builder.kept(value->part(0, split)));
-    builder.setting("extra_hosts", Carry::List).list.add(builder.keep(host + ":" + std::string(builder.kept(address))));
+    builder.setting(option.key.name, Carry::List)
+        .list.add(builder.keep(host + ":" + std::string(builder.kept(address))));
 }
 
 // Compose has no value for unlimited swap: its loader refuses memswap_limit: -1.
-void memory_swap(ContainerBuilder& builder, const Word* value)
+void memory_swap(ContainerBuilder& builder, const RunOption& option, const Word* value)
 {
     if (value->text == "-1") {
         builder.note("--memory-swap -1");
         return;
     }
-    builder.setting("memswap_limit", Carry::Text, ScalarType::Number).text = builder.kept(*value);
+    builder.setting(option.key.name, Carry::Text, ScalarType::Number).text = builder.kept(*value);
 }
 
-void network(ContainerBuilder& builder, const Word* value)
+void network(ContainerBuilder& builder, const RunOption& /*option*/, const Word* value)
 {
     Container& container = builder.container();
     const std::string_view text = value->text;
@@ -230,19 +348,7 @@ void network(ContainerBuilder& builder, const Word* value)
                 if (network.name.empty()) {
                     network.name = builder.kept(field);
                 }
-                continue;
-            }
-            if (key == "name") {
-                network.name = builder.kept(*field_value);
-            } else if (key == "alias") {
-                network.aliases.add(builder.kept(*field_value));
-            } else if (key == "ip") {
-                network.ipv4_address = builder.kept(*field_value);
-            } else if (key == "ip6") {
-                network.ipv6_address = builder.kept(*field_value);
-            } else if (key == "link-local-ip") {
-                network.link_local_ips.add(builder.kept(*field_value));
-            } else {
+            } else if (!keep_field<NetworkAttachment>(builder, network, network_fields, key, field_value)) {
                 builder.note("--network " + plain_text(key));
             }
         }
@@ -254,102 +360,39 @@ void network(ContainerBuilder& builder, const Word* value)
     const auto joined = std::ranges::find(container.networks, network.name, &NetworkAttachment::name);
     if (joined == container.networks.end()) {
         container.networks.push_back(std::move(network));
-        return;
-    }
-    for (const Text alias : network.aliases.items()) {
-        joined->aliases.add(alias);
-    }
-    for (const Text ip : network.link_local_ips.items()) {
-        joined->link_local_ips.add(ip);
-    }
-    if (!network.ipv4_address.empty()) {
-        joined->ipv4_address = network.ipv4_address;
-    }
-    if (!network.ipv6_address.empty()) {
-        joined->ipv6_address = network.ipv6_address;
+    } else {
+        joined->add_details(network);
     }
 }
 
-void network_alias(ContainerBuilder& builder, const Word* value)
+// --network-alias (--net-alias), --ip, --ip6 and --link-local-ip: the fields of the long
+// form of the same names.
+void network_detail(ContainerBuilder& builder, const RunOption& option, const Word* value)
 {
-    builder.pending_aliases.add(builder.kept(*value));
+    const std::string_view key = option.name.ends_with("alias") ? "alias" : option.name;
+    keep_field<NetworkAttachment>(builder, builder.pending_network, network_fields, key, *value);
 }
 
-void ipv4_address(ContainerBuilder& builder, const Word* value)
-{
-    builder.pending_ipv4 = builder.kept(*value);
-}
-
-void ipv6_address(ContainerBuilder& builder, const Word* value)
-{
-    builder.pending_ipv6 = builder.kept(*value);
-}
-
-void link_local_ip(ContainerBuilder& builder, const Word* value)
-{
-    builder.pending_link_local_ips.add(builder.kept(*value));
-}
-
-void mount(ContainerBuilder& builder, const Word* value)
+void mount(ContainerBuilder& builder, const RunOption& /*option*/, const Word* value)
 {
     auto mount = std::make_unique<LongMount>();
     for (const Word& field : comma_fields(*value)) {
         const auto [key, field_value] = split_field(field);
-        const Word given = field_value.value_or(Word{});
-        if (key == "type") {
-            mount->type = builder.kept(given);
-        } else if (key == "source" || key == "src") {
-            WordBuilder storage;
-            Word source = with_current_directory_as_dot(given, storage);
-            source.home_tildes.clear(); // Compose expands a source's ~ itself
-            mount->source = builder.kept(source);
-        } else if (key == "target" || key == "destination" || key == "dst") {
-            mount->target = builder.kept(given);
-        } else if (key == "readonly" || key == "ro") {
-            mount->read_only = !is_false(field_value ? &given : nullptr);
-        } else if (key == "consistency") {
-            mount->consistency = builder.kept(given);
-        } else if (key == "bind-propagation") {
-            mount->bind_propagation = builder.kept(given);
-        } else if (key == "volume-nocopy") {
-            mount->volume_nocopy = !is_false(field_value ? &given : nullptr);
-        } else if (key == "volume-driver") {
-            mount->volume_driver = builder.kept(given);
-        } else if ((key == "volume-opt" || key == "volume-label") && given.text.find('=') != std::string_view::npos) {
-            const std::size_t equals = given.text.find('=');
-            OrderedMap& map = key == "volume-opt" ? mount->volume_options : mount->volume_labels;
-            map.set(builder.kept_key(given.text.substr(0, equals), given), builder.kept(given.part(equals + 1)));
-        } else if (key == "tmpfs-size") {
-            mount->tmpfs_size = builder.kept(given);
-        } else if (key == "tmpfs-mode" && !given.text.empty() &&
-                   std::ranges::all_of(given.text, ascii::is_octal_digit) && given.text.size() <= 6) {
-            mount->tmpfs_mode = std::to_string(std::stoul(std::string(given.text), nullptr, 8));
-        } else {
+        if (!keep_field<LongMount>(builder, *mount, mount_fields, key, field_value)) {
             builder.note("--mount " + plain_text(key));
         }
     }
     builder.container().mounts.push_back({std::nullopt, std::move(mount)});
 }
 
-void gpus(ContainerBuilder& builder, const Word* value)
+void gpus(ContainerBuilder& builder, const RunOption& /*option*/, const Word* value)
 {
     GpuRequest gpus;
     for (const Word& field : comma_fields(*value)) {
         const auto [key, field_value] = split_field(field);
         if (!field_value) {
             gpus.count = builder.kept(field); // "all" or a number
-            continue;
-        }
-        if (key == "count") {
-            gpus.count = builder.kept(*field_value);
-        } else if (key == "driver") {
-            gpus.driver = builder.kept(*field_value);
-        } else if (key == "device" || key == "capabilities") {
-            UniqueList& list = key == "device" ? gpus.device_ids : gpus.capabilities;
-            for (const Word& item : comma_fields(*field_value)) {
-                list.add(builder.kept(item));
-            }
-        } else {
+        } else if (!keep_field<GpuRequest>(builder, gpus, gpu_fields, key, field_value)) {
             builder.note("--gpus " + plain_text(key));
         }
     }
@@ -359,11 +402,11 @@ void gpus(ContainerBuilder& builder, const Word* value)
 }
 
 // --ulimit NAME=SOFT[:HARD]; a single value is both limits, as in Compose.
-void ulimit(ContainerBuilder& builder, const Word* value)
+void ulimit(ContainerBuilder& builder, const RunOption& option, const Word* value)
 {
     const std::size_t equals = value->text.find('=');
     if (equals == std::string_view::npos) {
-        builder.note(option_name(*find_long_option("ulimit")));
+        builder.note(option_name(option));
         return;
     }
     Ulimit limit{builder.kept_key(value->text.substr(0, equals), *value), {}, {}};
@@ -382,97 +425,62 @@ void ulimit(ContainerBuilder& builder, const Word* value)
     }
 }
 
-void health_command(ContainerBuilder& builder, const Word* value)
+void health_command(ContainerBuilder& builder, const RunOption& /*option*/, const Word* value)
 {
     builder.container().healthcheck.command = builder.kept(*value);
 }
 
-void health_interval(ContainerBuilder& builder, const Word* value)
+// --health-interval, --health-timeout and the other fields of health_fields.
+void health_field(ContainerBuilder& builder, const RunOption& option, const Word* value)
 {
-    builder.container().healthcheck.interval = builder.kept(*value);
+    const auto* row = std::ranges::find(health_fields, option.name, &HealthField::option);
+    builder.container().healthcheck.*row->field = builder.kept(*value);
 }
 
-void health_timeout(ContainerBuilder& builder, const Word* value)
-{
-    builder.container().healthcheck.timeout = builder.kept(*value);
-}
-
-void health_retries(ContainerBuilder& builder, const Word* value)
-{
-    builder.container().healthcheck.retries = builder.kept(*value);
-}
-
-void health_start_period(ContainerBuilder& builder, const Word* value)
-{
-    builder.container().healthcheck.start_period = builder.kept(*value);
-}
-
-void health_start_interval(ContainerBuilder& builder, const Word* value)
-{
-    builder.container().healthcheck.start_interval = builder.kept(*value);
-}
-
-void no_healthcheck(ContainerBuilder& builder, const Word* value)
+void no_healthcheck(ContainerBuilder& builder, const RunOption& /*option*/, const Word* value)
 {
     builder.container().healthcheck.disable = !is_false(value);
 }
 
 // docker counts --stop-timeout in seconds; Compose wants a duration.
-void stop_timeout(ContainerBuilder& builder, const Word* value)
+void stop_timeout(ContainerBuilder& builder, const RunOption& /*option*/, const Word* value)
 {
     builder.container().stop_grace_period =
         ascii::is_digits(value->text) ? builder.keep(std::string(value->text) + "s") : builder.kept(*value);
 }
 
-void blkio_weight(ContainerBuilder& builder, const Word* value)
+void blkio_weight(ContainerBuilder& builder, const RunOption& /*option*/, const Word* value)
 {
     builder.container().block_io.weight = builder.kept(*value);
 }
 
-void blkio_weight_device(ContainerBuilder& builder, const Word* value)
+// PATH:VALUE of the block I/O options of device_limit_fields, or nothing (and the option
+// named) without a ':'.
+void device_limit(ContainerBuilder& builder, const RunOption& option, const Word* value)
 {
-    add_device_limit(builder, builder.container().block_io.weight_device, "blkio-weight-device", *value);
-}
-
-void device_read_bps(ContainerBuilder& builder, const Word* value)
-{
-    add_device_limit(builder, builder.container().block_io.device_read_bps, "device-read-bps", *value);
-}
-
-void device_read_iops(ContainerBuilder& builder, const Word* value)
-{
-    add_device_limit(builder, builder.container().block_io.device_read_iops, "device-read-iops", *value);
-}
-
-void device_write_bps(ContainerBuilder& builder, const Word* value)
-{
-    add_device_limit(builder, builder.container().block_io.device_write_bps, "device-write-bps", *value);
-}
-
-void device_write_iops(ContainerBuilder& builder, const Word* value)
-{
-    add_device_limit(builder, builder.container().block_io.device_write_iops, "device-write-iops", *value);
+    const std::size_t colon = value->text.rfind(':');
+    if (colon == std::string_view::npos) {
+        builder.note("--" + std::string(option.name));
+        return;
+    }
+    const auto* row = std::ranges::find(device_limit_fields, option.name, &DeviceLimitField::option);
+    (builder.container().block_io.*row->limits)
+        .push_back({builder.kept(value->part(0, colon)), builder.kept(value->part(colon + 1))});
 }
 
 // podman's --secret NAME[,target=...,uid=...,gid=...,mode=...]: a secret of podman's store,
 // which Compose declares as external. A secret put in an environment variable
 // (type=env) has no Compose form.
-void secret(ContainerBuilder& builder, const Word* value)
+void secret(ContainerBuilder& builder, const RunOption& /*option*/, const Word* value)
 {
     SecretUse secret;
     for (const Word& field : comma_fields(*value)) {
         const auto [key, field_value] = split_field(field);
         if (!field_value) {
             secret.source = builder.kept(field);
-        } else if (key == "source" || key == "src") {
-            secret.source = builder.kept(*field_value);
-        } else if (key == "target") {
-            secret.target = builder.kept(*field_value);
-        } else if (key == "uid" || key == "gid" || key == "mode") {
-            (key == "uid" ? secret.uid : key == "gid" ? secret.gid : secret.mode) = builder.kept(*field_value);
         } else if (key == "type" && field_value->text == "mount") {
             continue;
-        } else {
+        } else if (!keep_field<SecretUse>(builder, secret, secret_fields, key, field_value)) {
             builder.note("--secret " + plain_text(key));
             return;
         }

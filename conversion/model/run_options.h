@@ -1,6 +1,6 @@
 #pragma once
 
-#include "writing/yaml_scalar.h"
+#include "model/scalar_type.h"
 
 #include <span>
 #include <string_view>
@@ -21,19 +21,37 @@ enum class Carry : unsigned char {
     Own,        // `handle` reads it into the container
 };
 
+// Which run command knows an option: docker's, podman's, or both.
+enum class Engine : unsigned char {
+    Docker,
+    Podman,
+    Both,
+};
+
+// A key of a service in the compose file, and its place among the service's keys: the file
+// writes them in the order of their places.
+struct ServiceKey
+{
+    std::string_view name;
+    unsigned short place = 0;
+};
+
+struct RunOption;
+
 // The code of an option with a shape of its own. `value` is the option's value, or for a
 // flag the value joined to it (--no-healthcheck=false), or nullptr.
-using OptionHandler = void (*)(ContainerBuilder& builder, const Word* value);
+using OptionHandler = void (*)(ContainerBuilder& builder, const RunOption& option, const Word* value);
 
-// One option of docker run (or of podman run): its names, whether it takes a value, and
-// how it reaches the file.
+// One option of docker run (or of podman run): its names, whether it takes a value, which
+// run command knows it, and how it reaches the file.
 struct RunOption
 {
     std::string_view name; // the long name, without "--"
     char letter;           // the short name, or '\0'
     bool takes_value;
+    Engine known_by;
     Carry carry;
-    std::string_view key = {}; // the Compose key for Text, Flag, List and Map
+    ServiceKey key = {}; // the Compose key it goes to; none for NotNeeded and NotCarried
     ScalarType type = ScalarType::Text;
     OptionHandler handle = nullptr; // for Own
     bool ordinary = false;          // the ordinary file carries it too
@@ -47,5 +65,10 @@ const RunOption* find_long_option(std::string_view name);
 
 // The option with this short letter, or nullptr.
 const RunOption* find_short_option(char letter);
+
+// Every key of a service, once, in the order the file writes them: those of the options,
+// and the image, the command and the network mode, which the writer takes from the
+// container itself.
+std::span<const ServiceKey> service_keys();
 
 } // namespace conversion

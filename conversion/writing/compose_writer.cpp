@@ -451,7 +451,7 @@ struct ServiceKey
     KeyWriter write;
 };
 
-constexpr auto service_keys = std::to_array<ServiceKey>({
+constexpr auto key_writers = std::to_array<ServiceKey>({
     {"image", write_image},
     {"ports", write_ports},
     {"volumes", write_volumes},
@@ -777,7 +777,7 @@ std::string write_compose(const ComposeFile& file)
         append_key(out, "  ", service.name);
         out.push_back('\n');
         const ServiceContext context{*service.container, services_by_container, network_keys.keys()};
-        for (const auto& [key, write] : service_keys) {
+        for (const auto& [key, write] : key_writers) {
             write(out, key, context);
         }
         append_service_comments(out, *service.container);

@@ -1,16 +1,11 @@
 #pragma once
 
+#include "model/scalar_type.h"
+
 #include <string>
 #include <string_view>
 
 namespace conversion {
-
-enum class ScalarType {
-    Text,          // must read back as text
-    TextOrInteger, // a plain decimal integer may stay a number (ports, log option values)
-    Integer,       // a signed decimal integer stays a number (keys Compose reads as integers)
-    Number,        // an integer or a decimal fraction stays a number (cpus: 1.5)
-};
 
 // Appends value as a YAML scalar that a YAML 1.2 loader reads back as exactly that text
 // (or, for TextOrInteger, as that integer). The value stays plain wherever that holds,

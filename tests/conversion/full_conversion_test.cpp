@@ -45,8 +45,8 @@ TEST(FullConversion, EveryOptionOfTheTableLandsSomewhere)
         case Carry::List:
         case Carry::Map:
             // A link to a container outside the file is an external link.
-            EXPECT_TRUE(compose.find("\n    " + std::string(option.key) + ":") != std::string::npos ||
-                        compose.find("\n    external_" + std::string(option.key) + ":") != std::string::npos)
+            EXPECT_TRUE(compose.find("\n    " + std::string(option.key.name) + ":") != std::string::npos ||
+                        compose.find("\n    external_" + std::string(option.key.name) + ":") != std::string::npos)
                 << compose;
             break;
         case Carry::NotCarried:
