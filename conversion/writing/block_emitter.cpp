@@ -1,0 +1,84 @@
+#include "writing/block_emitter.h"
+
+#include "writing/yaml_scalar.h"
+
+namespace conversion {
+
+void BlockEmitter::start_line()
+{
+    if (item_open_) {
+        out_.append(2 * (depth_ - 1), ' ').append("- ");
+        item_open_ = false;
+    } else {
+        out_.append(2 * depth_, ' ');
+    }
+}
+
+// "key:", as an implicit key where YAML allows it, and in the explicit "? key" form where
+// the key is too long for that.
+void BlockEmitter::key(std::string_view key)
+{
+    const std::string written = yaml_scalar(key, ScalarType::Text);
+    start_line();
+    if (needs_explicit_key(written)) {
+        out_.append("? ").append(written).append("\n");
+        start_line();
+    } else {
+        out_.append(written);
+    }
+    out_.push_back(':');
+}
+
+void BlockEmitter::value(std::string_view key, std::string_view value, ScalarType type)
+{
+    this->key(key);
+    out_.push_back(' ');
+    append_yaml_scalar(out_, value, type);
+    out_.push_back('\n');
+}
+
+void BlockEmitter::literal(std::string_view key, std::string_view text)
+{
+    this->key(key);
+    out_.append(" ").append(text).append("\n");
+}
+
+void BlockEmitter::null(std::string_view key)
+{
+    this->key(key);
+    out_.push_back('\n');
+}
+
+void BlockEmitter::begin(std::string_view key)
+{
+    null(key);
+    ++depth_;
+}
+
+void BlockEmitter::item(std::string_view value, ScalarType type)
+{
+    start_line();
+    out_.append("- ");
+    append_yaml_scalar(out_, value, type);
+    out_.push_back('\n');
+}
+
+void BlockEmitter::begin_item()
+{
+    ++depth_;
+    item_open_ = true;
+}
+
+void BlockEmitter::end()
+{
+    --depth_;
+    item_open_ = false;
+}
+
+void BlockEmitter::comment(std::string_view text)
+{
+    start_line();
+    out_.append("# ").append(text).append("\n");
+}
+
+} // namespace conversion

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "model/scalar_type.h"
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace conversion {
+
+// Writes YAML in block style, two spaces for each level. The caller says what comes next:
+// a key with its value, a key that opens a map or a list, an item of that list; the
+// emitter keeps the depth and writes the indents. Keys and values go through
+// append_yaml_scalar, so each reads back as the text given.
+class BlockEmitter
+{
+public:
+    // key: value
+    void value(std::string_view key, std::string_view value, ScalarType type = ScalarType::Text);
+    // key: text, the text as it stands (true, {}, '3.8').
+    void literal(std::string_view key, std::string_view text);
+    // "key:" alone, which YAML reads as null.
+    void null(std::string_view key);
+    // "key:", and what follows is under it, until end().
+    void begin(std::string_view key);
+    // "- value": an item of the list begun last.
+    void item(std::string_view value, ScalarType type = ScalarType::Text);
+    // An item of the list begun last that is a map: its first key stands after "- ", and
+    // its other keys under that one, until end(). An item with no key writes nothing.
+    void begin_item();
+    // Closes what begin() or begin_item() opened last.
+    void end();
+    // "# text" at the current depth.
+    void comment(std::string_view text);
+    void blank_line() { out_.push_back('\n'); }
+
+    [[nodiscard]] std::string take() { return std::move(out_); }
+
+private:
+    void start_line();
+    void key(std::string_view key);
+
+    std::string out_;
+    std::size_t depth_ = 0;
+    bool item_open_ = false; // begin_item() was called and its first line is not written yet
+};
+
+} // namespace conversion
