@@ -15,14 +15,17 @@
 //     -> ContainerBuilder               (container_builder.h) docker run's grammar; each
 //                                        option goes where its row of the option table
 //                                        (run_options.cpp) says: a plain key, the comment,
-//                                        or its handler (option_handlers.cpp). Values are
+//                                        or its handler (option_handlers.cpp), which reads
+//                                        a value's fields by small tables. Values are
 //                                        kept in the form Compose must read (compose_values.h)
 //     -> Project                        (container.h) a Container per run, and what the
 //                                        text creates
 //   writing/   the compose file
-//     -> write_compose()                (compose_writer.h) the keys table in its fixed
-//                                        order; every value through yaml_scalar(); names
-//                                        made fit for Compose (compose_names.h)
+//     -> write_compose()                (compose_writer.h) each service's keys in the
+//                                        order of their places in the option table; the
+//                                        indents kept by BlockEmitter (block_emitter.h);
+//                                        every value through yaml_scalar(); names made fit
+//                                        for Compose (compose_names.h)
 //     -> compose text and notices       (output field, and the notice area)
 //     -> generate_instructions()        (instructions.cpp) fixed Bulgarian steps around it
 //

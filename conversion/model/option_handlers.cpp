@@ -69,11 +69,11 @@ enum class Keep : unsigned char {
     Pair,  // the value's KEY=VALUE, one entry more of `map`
 };
 
-// A field of a --mount, --gpus, --secret or --network value, and where it goes.
+// A field of a --mount, --gpus, --secret, --network or -p value, and where it goes.
 template <typename Record> struct Field
 {
     std::string_view key;
-    Keep keep;
+    Keep keep = Keep::Text;
     Text Record::*text = nullptr;
     bool Record::*flag = nullptr;
     UniqueList Record::*list = nullptr;
@@ -153,14 +153,14 @@ constexpr auto mount_fields = std::to_array<Field<LongMount>>({
     {"target", Keep::Text, &LongMount::target},
     {"destination", Keep::Text, &LongMount::target},
     {"dst", Keep::Text, &LongMount::target},
-    {"readonly", Keep::Flag, nullptr, &LongMount::read_only},
-    {"ro", Keep::Flag, nullptr, &LongMount::read_only},
+    {.key = "readonly", .keep = Keep::Flag, .flag = &LongMount::read_only},
+    {.key = "ro", .keep = Keep::Flag, .flag = &LongMount::read_only},
     {"consistency", Keep::Text, &LongMount::consistency},
     {"bind-propagation", Keep::Text, &LongMount::bind_propagation},
-    {"volume-nocopy", Keep::Flag, nullptr, &LongMount::volume_nocopy},
+    {.key = "volume-nocopy", .keep = Keep::Flag, .flag = &LongMount::volume_nocopy},
     {"volume-driver", Keep::Text, &LongMount::volume_driver},
-    {"volume-opt", Keep::Pair, nullptr, nullptr, nullptr, &LongMount::volume_options},
-    {"volume-label", Keep::Pair, nullptr, nullptr, nullptr, &LongMount::volume_labels},
+    {.key = "volume-opt", .keep = Keep::Pair, .map = &LongMount::volume_options},
+    {.key = "volume-label", .keep = Keep::Pair, .map = &LongMount::volume_labels},
     {"tmpfs-size", Keep::Text, &LongMount::tmpfs_size},
     {"tmpfs-mode", Keep::Octal, &LongMount::tmpfs_mode},
 });
@@ -168,8 +168,8 @@ constexpr auto mount_fields = std::to_array<Field<LongMount>>({
 constexpr auto gpu_fields = std::to_array<Field<GpuRequest>>({
     {"count", Keep::Text, &GpuRequest::count},
     {"driver", Keep::Text, &GpuRequest::driver},
-    {"device", Keep::Items, nullptr, nullptr, &GpuRequest::device_ids},
-    {"capabilities", Keep::Items, nullptr, nullptr, &GpuRequest::capabilities},
+    {.key = "device", .keep = Keep::Items, .list = &GpuRequest::device_ids},
+    {.key = "capabilities", .keep = Keep::Items, .list = &GpuRequest::capabilities},
 });
 
 constexpr auto secret_fields = std::to_array<Field<SecretUse>>({
@@ -185,10 +185,10 @@ constexpr auto secret_fields = std::to_array<Field<SecretUse>>({
 // their own names, and --network-alias the alias.
 constexpr auto network_fields = std::to_array<Field<NetworkAttachment>>({
     {"name", Keep::Text, &NetworkAttachment::name},
-    {"alias", Keep::Item, nullptr, nullptr, &NetworkAttachment::aliases},
+    {.key = "alias", .keep = Keep::Item, .list = &NetworkAttachment::aliases},
     {"ip", Keep::Text, &NetworkAttachment::ipv4_address},
     {"ip6", Keep::Text, &NetworkAttachment::ipv6_address},
-    {"link-local-ip", Keep::Item, nullptr, nullptr, &NetworkAttachment::link_local_ips},
+    {.key = "link-local-ip", .keep = Keep::Item, .list = &NetworkAttachment::link_local_ips},
 });
 
 } // namespace

@@ -34,7 +34,7 @@ struct ComposeFile
 //     <service>:
 //       image: <image>
 //       ports:            (each key only when the container has it, always in the order
-//         - <port>         of the keys table in compose_writer.cpp)
+//         - <port>         of the keys' places in the option table, run_options.cpp)
 //       volumes:
 //         - <volume>
 //       restart: <policy>
@@ -58,6 +58,7 @@ struct ComposeFile
 //
 // Every line ends with a line feed; every value is a YAML scalar that reads back as the
 // text the command gave. Keys made from the command's values are made fit for Compose.
+// The lines and their indents are BlockEmitter's (block_emitter.h).
 std::string write_compose(const ComposeFile& file);
 
 } // namespace conversion
