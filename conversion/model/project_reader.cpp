@@ -4,6 +4,7 @@
 #include "conversion_error.h"
 #include "model/compose_values.h"
 #include "model/container_builder.h"
+#include "model/create_reader.h"
 #include "reading/command_line_reader.h"
 #include "reading/command_words.h"
 #include "reading/line_continuations.h"
@@ -24,127 +25,6 @@ bool is_word(std::string_view word, std::string_view lower)
 {
     return ascii::equals_ignoring_case(word, lower);
 }
-
-// docker network create NAME / docker volume create NAME, word by word.
-class CreateReader
-{
-public:
-    explicit CreateReader(TextKeeper& texts) : texts_(texts) {}
-
-    void read(const Word& word)
-    {
-        const std::string_view text = word.text;
-        if (pending_.empty() && text.size() > 1 && text.front() == '-') {
-            const std::size_t equals = text.find('=');
-            const std::string_view option = text.substr(0, equals);
-            if (equals != std::string_view::npos) {
-                take(option, word.part(equals + 1));
-            } else if (takes_value(option)) {
-                pending_ = option;
-            } else {
-                flag(option);
-            }
-            return;
-        }
-        if (!pending_.empty()) {
-            const std::string option = std::exchange(pending_, {});
-            take(option, word);
-            return;
-        }
-        if (created_.name.empty()) {
-            created_.name = texts_.keep(word);
-        }
-    }
-
-    [[nodiscard]] const Created& created() const noexcept { return created_; }
-
-private:
-    static bool takes_value(std::string_view option)
-    {
-        constexpr auto with_value = std::to_array<std::string_view>({"-d",
-                                                                     "--driver",
-                                                                     "-o",
-                                                                     "--opt",
-                                                                     "--label",
-                                                                     "--subnet",
-                                                                     "--gateway",
-                                                                     "--ip-range",
-                                                                     "--aux-address",
-                                                                     "--ipam-driver",
-                                                                     "--ipam-opt",
-                                                                     "--scope",
-                                                                     "--config-from",
-                                                                     "--name",
-                                                                     "--availability",
-                                                                     "--group",
-                                                                     "--limit-bytes",
-                                                                     "--required-bytes",
-                                                                     "--secret",
-                                                                     "--sharing",
-                                                                     "--topology-preferred",
-                                                                     "--topology-required",
-                                                                     "--type"});
-        return std::ranges::find(with_value, option) != with_value.end();
-    }
-
-    IpamPool& last_pool()
-    {
-        if (created_.ipam_pools.empty()) {
-            created_.ipam_pools.emplace_back();
-        }
-        return created_.ipam_pools.back();
-    }
-
-    // KEY=VALUE into a map; a KEY alone has an empty value.
-    void set(OrderedMap& map, const Word& value)
-    {
-        const std::size_t equals = value.text.find('=');
-        const Text key = texts_.keep_as_written(value.text.substr(0, equals), value);
-        map.set(key, equals == std::string_view::npos ? Text() : texts_.keep(value.part(equals + 1)));
-    }
-
-    void take(std::string_view option, const Word& value)
-    {
-        if (option == "-d" || option == "--driver") {
-            created_.driver = texts_.keep(value);
-        } else if (option == "--name") {
-            created_.name = texts_.keep(value);
-        } else if (option == "-o" || option == "--opt") {
-            set(created_.options, value);
-        } else if (option == "--label") {
-            set(created_.labels, value);
-        } else if (option == "--subnet") {
-            created_.ipam_pools.push_back({texts_.keep(value), {}, {}, {}});
-        } else if (option == "--ip-range") {
-            last_pool().ip_range = texts_.keep(value);
-        } else if (option == "--gateway") {
-            last_pool().gateway = texts_.keep(value);
-        } else if (option == "--aux-address") {
-            set(last_pool().aux_addresses, value);
-        } else if (option == "--ipam-driver") {
-            created_.ipam_driver = texts_.keep(value);
-        } else {
-            created_.not_carried.emplace_back(option);
-        }
-    }
-
-    void flag(std::string_view option)
-    {
-        if (option == "--internal") {
-            created_.internal = true;
-        } else if (option == "--ipv6") {
-            created_.enable_ipv6 = true;
-        } else if (option == "--attachable") {
-            created_.attachable = true;
-        } else {
-            created_.not_carried.emplace_back(option);
-        }
-    }
-
-    TextKeeper& texts_;
-    std::string pending_;
-    Created created_;
-};
 
 // Whether any word of the text names docker, podman or their compose programs: without
 // one, the text is the arguments of a docker run.
