@@ -34,9 +34,12 @@ constexpr ServiceKey dns_opt{"dns_opt", 380};
 constexpr ServiceKey blkio_config{"blkio_config", 710};
 constexpr ServiceKey healthcheck{"healthcheck", 720};
 
-// The keys that the writer takes from the container itself, not from one option.
+// The keys that the writer takes from the container itself, not from one option: its
+// image, the command after it, and the mode of --network host, none, container:NAME, ...
 constexpr auto container_keys = std::to_array<ServiceKey>({
-    {"image", 10}, {"command", 120}, {"network_mode", 320}, // --network host, none, container:NAME, ...
+    {"image", 10},
+    {"command", 120},
+    {"network_mode", 320},
 });
 
 // Every option of `docker run --help`, with the hidden aliases net, net-alias and

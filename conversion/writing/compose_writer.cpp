@@ -213,18 +213,20 @@ void write_deploy(BlockEmitter& out, std::string_view key, const ServiceContext&
         return;
     }
     const GpuRequest& gpus = *service.container.gpus;
-    for (const std::string_view level :
-         {key, std::string_view("resources"), std::string_view("reservations"), std::string_view("devices")}) {
-        out.begin(level);
-    }
+    out.begin(key);
+    out.begin("resources");
+    out.begin("reservations");
+    out.begin("devices");
     out.begin_item();
     list(out, "capabilities", gpus.capabilities.items());
     value_if_given(out, "driver", gpus.driver);
     value_if_given(out, "count", gpus.count, ScalarType::Integer);
     list(out, "device_ids", gpus.device_ids.items());
-    for (int level = 0; level < 5; ++level) {
-        out.end();
-    }
+    out.end(); // the item
+    out.end(); // devices
+    out.end(); // reservations
+    out.end(); // resources
+    out.end();
 }
 
 void write_network_mode(BlockEmitter& out, std::string_view key, const ServiceContext& service)
