@@ -434,6 +434,10 @@ void health_command(ContainerBuilder& builder, const RunOption& /*option*/, cons
 void health_field(ContainerBuilder& builder, const RunOption& option, const Word* value)
 {
     const auto* row = std::ranges::find(health_fields, option.name, &HealthField::option);
+    if (row == health_fields.end()) {
+        builder.note(option_name(option)); // an option without its row of health_fields
+        return;
+    }
     builder.container().healthcheck.*row->field = builder.kept(*value);
 }
 
@@ -464,6 +468,10 @@ void device_limit(ContainerBuilder& builder, const RunOption& option, const Word
         return;
     }
     const auto* row = std::ranges::find(device_limit_fields, option.name, &DeviceLimitField::option);
+    if (row == device_limit_fields.end()) {
+        builder.note(option_name(option)); // an option without its row of device_limit_fields
+        return;
+    }
     (builder.container().block_io.*row->limits)
         .push_back({builder.kept(value->part(0, colon)), builder.kept(value->part(colon + 1))});
 }

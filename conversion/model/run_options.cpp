@@ -226,13 +226,16 @@ static_assert(std::ranges::all_of(options, [](const RunOption& option) {
     return option.carry == NotNeeded || option.carry == NotCarried ? option.key.name.empty() : has_key;
 }));
 
-// The handlers that serve several options find each option's field by its name.
-static_assert(std::ranges::all_of(options, [](const RunOption& option) {
-    const auto has_row = [&option](const auto& rows) {
-        return std::ranges::any_of(rows, [&option](const auto& row) { return row.option == option.name; });
-    };
-    return (option.handle != handlers::health_field || has_row(health_fields)) &&
-           (option.handle != handlers::device_limit || has_row(device_limit_fields));
+// Each row of the field tables names an option of the table that goes to the record's key.
+constexpr bool names_option(std::string_view name, std::string_view key)
+{
+    const auto* found = std::ranges::lower_bound(options, name, {}, &RunOption::name);
+    return found != options.end() && found->name == name && found->carry == Own && found->key.name == key;
+}
+static_assert(std::ranges::all_of(health_fields,
+                                  [](const HealthField& field) { return names_option(field.option, "healthcheck"); }));
+static_assert(std::ranges::all_of(device_limit_fields, [](const DeviceLimitField& field) {
+    return names_option(field.option, "blkio_config");
 }));
 
 // Every key once, sorted by place: the keys of the options and those of the container.
