@@ -11,7 +11,7 @@
 //   model/     what the text asks for
 //     -> CommandText                    (project_reader.h) splits the commands and sorts
 //                                        them: docker run / create, network create, volume
-//                                        create, and the rest, passed over
+//                                        create (create_reader.h), and the rest, passed over
 //     -> ContainerBuilder               (container_builder.h) docker run's grammar; each
 //                                        option goes where its row of the option table
 //                                        (run_options.cpp) says: a plain key, the comment,
