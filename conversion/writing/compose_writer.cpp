@@ -30,6 +30,7 @@ void flag_if_set(BlockEmitter& out, std::string_view key, bool set)
     }
 }
 
+// The items under `key`, when there are any.
 template <typename Items>
 void list(BlockEmitter& out, std::string_view key, const Items& items, ScalarType type = ScalarType::Text)
 {
@@ -45,13 +46,13 @@ void list(BlockEmitter& out, std::string_view key, const Items& items, ScalarTyp
 
 // A mapping of the command's KEY=VALUE pairs; a key without a value is written empty
 // (null), which Compose fills from the environment for `environment`.
-void map(BlockEmitter& out, std::string_view key, const OrderedMap& map, ScalarType type)
+void map(BlockEmitter& out, std::string_view key, const OrderedMap& pairs, ScalarType type)
 {
-    if (map.empty()) {
+    if (pairs.empty()) {
         return;
     }
     out.begin(key);
-    for (const auto& [entry, value] : map.entries()) {
+    for (const auto& [entry, value] : pairs.entries()) {
         if (value) {
             out.value(entry, *value, type);
         } else {
