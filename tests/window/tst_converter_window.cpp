@@ -405,15 +405,20 @@ private Q_SLOTS:
         QTest::addColumn<QString>("converted"); // what Convert was pressed on; null: never pressed
         QTest::addColumn<bool>("checked");      // the box's state at that conversion
         QTest::addColumn<QString>("ticked");    // the input when the box is clicked
+        QTest::addColumn<QString>("answer");    // "converted", "error box" or "nothing"
         const QString command = QStringLiteral("docker run -d -e A=1 --name web -p 80:80 nginx");
         const QString edited = QStringLiteral("docker run -d -e B=2 -p 8080:80 httpd");
-        QTest::newRow("ticked after a conversion") << command << false << command;
-        QTest::newRow("unticked after a conversion") << command << true << command;
-        QTest::newRow("ticked after the input was edited: the input as it stands") << command << false << edited;
-        QTest::newRow("ticked after the input was emptied: the error box") << command << false << QString();
-        QTest::newRow("unticked after two commands, notices anew") << two_commands << true << two_commands;
-        QTest::newRow("before any conversion: nothing") << QString() << false << command;
-        QTest::newRow("after only a failed conversion: nothing") << QStringLiteral("docker run -d") << false << command;
+        const QString converted = QStringLiteral("converted");
+        QTest::newRow("ticked after a conversion") << command << false << command << converted;
+        QTest::newRow("unticked after a conversion") << command << true << command << converted;
+        QTest::newRow("unticked after two commands: notices anew") << two_commands << true << two_commands << converted;
+        QTest::newRow("ticked after the input was edited: the input as it stands")
+            << command << false << edited << converted;
+        QTest::newRow("ticked after the input was emptied")
+            << command << false << QString() << QStringLiteral("error box");
+        QTest::newRow("before any conversion") << QString() << false << command << QStringLiteral("nothing");
+        QTest::newRow("after only a failed conversion")
+            << QStringLiteral("docker run -d") << false << command << QStringLiteral("nothing");
     }
 
     // Once the window shows a converted file, the box changes it at once, as Convert would
@@ -423,12 +428,10 @@ private Q_SLOTS:
         QFETCH(QString, converted);
         QFETCH(bool, checked);
         QFETCH(QString, ticked);
+        QFETCH(QString, answer);
         all_options()->setChecked(checked);
-        bool succeeded = false;
         if (!converted.isNull()) {
             convert(converted);
-            succeeded = testing_support::library_answer(converted.toStdString(), {.all_options = checked})
-                            .conversion.has_value();
         }
         const qsizetype boxes_before = boxes->boxes().size();
         const QString output_before = raw_text(output());
@@ -442,7 +445,8 @@ private Q_SLOTS:
         QCOMPARE(raw_text(input()), ticked);
         const testing_support::LibraryAnswer expected =
             testing_support::library_answer(ticked.toStdString(), {.all_options = !checked});
-        if (succeeded && expected.conversion) {
+        if (answer == QStringLiteral("converted")) {
+            QVERIFY(expected.conversion);
             QCOMPARE(boxes->boxes().size(), boxes_before);
             const QString compose = QString::fromStdString(expected.conversion->compose);
             QCOMPARE(raw_text(output()), compose);
@@ -450,11 +454,12 @@ private Q_SLOTS:
             QCOMPARE(raw_text(notice_area()), notices_for(ticked, !checked));
             return;
         }
-        if (succeeded) {
+        if (answer == QStringLiteral("error box")) {
             QCOMPARE(boxes->boxes().size(), boxes_before + 1);
-            QCOMPARE(boxes->boxes().constLast().title, QStringLiteral("Грешка"));
-            QCOMPARE(boxes->boxes().constLast().text, QString::fromStdString(expected.failure));
-            QCOMPARE(boxes->boxes().constLast().icon, QMessageBox::Critical);
+            const ModalBoxRecorder::Box& box = boxes->boxes().constLast();
+            QCOMPARE(box.title, QStringLiteral("Грешка"));
+            QCOMPARE(box.text, QString::fromStdString(expected.failure));
+            QCOMPARE(box.icon, QMessageBox::Critical);
         } else {
             QCOMPARE(boxes->boxes().size(), boxes_before);
         }
