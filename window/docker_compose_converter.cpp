@@ -1,8 +1,8 @@
 #include "docker_compose_converter.h"
 
-#include "conversion_error.h"
 #include "converter.h"
 #include "notice_area.h"
+#include "outcome.h"
 #include "text_field.h"
 #include "white_space.h"
 
@@ -24,8 +24,6 @@
 #include <algorithm>
 #include <exception>
 #include <initializer_list>
-#include <new>
-#include <stdexcept>
 #include <utility>
 
 namespace {
@@ -265,6 +263,7 @@ void DockerComposeConverter::create_widgets()
     connect(convert_button, &QPushButton::clicked, this, &DockerComposeConverter::convert_to_compose);
     connect(copy_output_button, &QPushButton::clicked, this, &DockerComposeConverter::copy_output);
     connect(copy_instructions_button, &QPushButton::clicked, this, &DockerComposeConverter::copy_instructions);
+    connect(all_options_checkbox, &QCheckBox::toggled, this, &DockerComposeConverter::apply_all_options);
     // Ctrl+Return converts from the input field, with the keypad's Enter as well.
     for (const QKeyCombination keys : {Qt::CTRL | Qt::Key_Return, Qt::CTRL | Qt::Key_Enter}) {
         auto* shortcut = new QShortcut(QKeySequence(keys), input_text);
@@ -303,11 +302,12 @@ bool DockerComposeConverter::eventFilter(QObject* watched, QEvent* event)
 }
 
 // The fields ask for their full lines, and a window that is too short for all of them
-// still shows at least their fewest lines. The height beyond those goes first in equal
-// parts to the input and instructions fields, then to the output field, each up to its
-// full lines: as the window shrinks, the output, the tallest field, gives up its lines
-// first. Runs when the window has its new size and before its layout hears of it, and
-// before the layout answers a widget that asks for another size.
+// still shows at least their fewest lines. The height beyond those goes first to the
+// output field, up to its full lines, then in equal parts to the input and instructions
+// fields: as the window shrinks, they give up their lines first, and the compose file,
+// which the user came for, keeps its own longest. Runs when the window has its new size
+// and before its layout hears of it, and before the layout answers a widget that asks for
+// another size.
 void DockerComposeConverter::share_height()
 {
     int spare = master->height() - master->layout()->minimumSize().height();
@@ -322,9 +322,9 @@ void DockerComposeConverter::share_height()
         }
         spare -= extra;
     };
+    grant(output_text, spare);
     grant(input_text, (spare + 1) / 2);
     grant(instructions_text, spare);
-    grant(output_text, spare);
     // Laying the column out now, rather than at the next turn of the event loop, places the
     // fields at their new heights before anything is drawn.
     master->layout()->activate();
@@ -380,36 +380,43 @@ void DockerComposeConverter::copy_field(QPlainTextEdit* field, const QString& co
 
 // Both result fields and the notices change only once the whole conversion has succeeded,
 // so a failure leaves the earlier results in place. Qt cannot carry an exception through
-// its event loop, so every failure ends here, in the error box.
+// its event loop, so every failure ends here, in the error box, worded as the CLI words it.
 void DockerComposeConverter::convert_to_compose()
 {
     QString failure;
     try {
-        const conversion::ConversionOptions options{.all_options = all_options_checkbox->isChecked()};
-        const conversion::Conversion result = conversion::convert(field_text(input_text).toStdString(), options);
-        const QString compose_text = QString::fromStdString(result.compose);
-        const QString instructions = QString::fromStdString(generate_instructions(result.compose));
-        QStringList notices;
-        for (const std::string& notice : result.notices) {
-            notices.append(QString::fromStdString(notice));
-        }
+        const conversion::Outcome outcome = conversion::conversion_outcome(
+            field_text(input_text).toStdString(), {.all_options = all_options_checkbox->isChecked()},
+            conversion::Instructions::Written);
+        if (outcome.converted) {
+            const QString compose_text = QString::fromStdString(outcome.compose);
+            const QString instructions = QString::fromStdString(outcome.instructions);
+            QStringList notices;
+            for (const std::string& notice : outcome.notices) {
+                notices.append(QString::fromStdString(notice));
+            }
 
-        replace_content(output_text, compose_text);
-        replace_content(instructions_text, instructions);
-        notice_area->set_notices(notices);
-        return;
-    } catch (const conversion::ConversionError& error) {
-        failure = QString::fromUtf8(error.what());
-    } catch (const std::bad_alloc&) {
-        failure = QStringLiteral("Командата е твърде голяма: няма достатъчно памет за конвертирането.");
-    } catch (const std::length_error&) {
-        failure = QStringLiteral("Командата е твърде голяма: няма достатъчно памет за конвертирането.");
-    } catch (const std::exception& error) {
-        failure = QStringLiteral("Конвертирането не успя: %1").arg(QString::fromUtf8(error.what()));
+            replace_content(output_text, compose_text);
+            replace_content(instructions_text, instructions);
+            notice_area->set_notices(notices);
+            converted = true;
+            return;
+        }
+        failure = QString::fromStdString(outcome.failure);
     } catch (...) {
-        failure = QStringLiteral("Конвертирането не успя поради неочаквана грешка.");
+        failure = QString::fromStdString(conversion::failure_description(std::current_exception()));
     }
     QMessageBox::critical(master, QStringLiteral("Грешка"), failure);
+}
+
+// Once the window shows a converted file, the box changes what that file holds: the input
+// is converted again, as it stands now, so that the file on screen always answers to both
+// the input and the box. Before any conversion there is no file to keep in step.
+void DockerComposeConverter::apply_all_options()
+{
+    if (converted) {
+        convert_to_compose();
+    }
 }
 
 std::string DockerComposeConverter::parse_docker_run(std::string docker_run,

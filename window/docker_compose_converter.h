@@ -4,15 +4,16 @@
 //
 // How one conversion travels: the "Конвертирай" button (or Ctrl+Return in the input
 // field) calls convert_to_compose(), which hands the text of input_text, as the user typed
-// it, to conversion::convert() (the conversion library trims the white space at its ends,
-// reads the run command and writes the compose text, with every option Compose can express
-// when the "Всички опции" box is checked, and says what the user should know about the
-// result), puts that compose text into output_text, generate_instructions() of the same
-// compose text into instructions_text, and the library's notices into notice_area, which
-// is hidden while there are none. A ConversionError, or any other failure on the way, ends
-// in an error box titled "Грешка" and leaves both result fields and the notices as they
-// were. The CLI hands the same text to the same library, so both write the same compose
-// text and give the same notices.
+// it, to conversion::conversion_outcome() (outcome.h: the conversion library trims the
+// white space at its ends, reads the run command and writes the compose text, with every
+// option Compose can express when the "Всички опции" box is checked, its setup
+// instructions, and what the user should know about the result), then puts that compose
+// text into output_text, the instructions into instructions_text, and the notices into
+// notice_area, which is hidden while there are none. A failed conversion ends in an error
+// box titled "Грешка" with the outcome's description, and leaves both result fields and
+// the notices as they were. Once a conversion has succeeded, ticking or unticking the box
+// converts the input again, so the file on screen always matches the box. The CLI asks the
+// same function for the same text, so both give the same file, notices and failures.
 //
 // The clipboard actions only move text: paste_input() replaces input_text with the
 // clipboard's text; copy_output() and copy_instructions() put the trimmed text of their
@@ -50,6 +51,7 @@ public:
     void copy_output();
     void copy_instructions();
     void convert_to_compose();
+    void apply_all_options();
 
     // The conversion itself lives in the conversion library; these keep no state.
     static std::string parse_docker_run(std::string docker_run, const conversion::ConversionOptions& options);
@@ -69,4 +71,7 @@ private:
     QPlainTextEdit* instructions_text = nullptr;
     NoticeArea* notice_area = nullptr;
     QCheckBox* all_options_checkbox = nullptr;
+    // Whether a conversion has succeeded since the window opened, so that the results on
+    // screen come from one.
+    bool converted = false;
 };

@@ -178,18 +178,47 @@ TEST(Cli, ReportsFailuresOnStandardErrorOnly)
     }
 }
 
+// The help lists every option in one aligned column, and an option that answers at once
+// (--help, --version) answers whatever follows it, but not what stands before it.
 TEST(Cli, HelpAndVersion)
 {
     const Result help = run_cli({"--help"}, "");
     EXPECT_EQ(help.status, 0);
-    EXPECT_TRUE(help.out.starts_with("Usage: compose-converter-cli [--instructions] [--all-options] [--quiet]\n"));
-    EXPECT_NE(help.out.find("\n      --all-options   carry over every option"), std::string::npos) << help.out;
-    EXPECT_NE(help.out.find("\n      --quiet         leave out the notices"), std::string::npos) << help.out;
-    EXPECT_EQ(run_cli({"-h"}, "").out, help.out);
-
+    EXPECT_EQ(help.err, "");
+    EXPECT_TRUE(help.out.starts_with("Usage: compose-converter-cli [--instructions] [--all-options] [--quiet]\n\n"));
+    EXPECT_NE(help.out.find("\nOptions:\n"
+                            "      --instructions  write the setup instructions, with the compose file embedded\n"
+                            "      --all-options   carry over every option Compose can express, and one service per "
+                            "docker run\n"
+                            "      --quiet         leave out the notices on standard error\n"
+                            "  -h, --help          show this help and exit\n"
+                            "      --version       show the version and exit\n"
+                            "\nExit status:\n"),
+              std::string::npos)
+        << help.out;
     const Result version = run_cli({"--version"}, "");
     EXPECT_EQ(version.status, 0);
     EXPECT_TRUE(version.out.starts_with("compose-converter-cli ")) << version.out;
+
+    const struct
+    {
+        std::vector<std::string_view> args;
+        std::string out;
+        int status;
+    } cases[] = {
+        {{"-h"}, help.out, 0},
+        {{"--quiet", "--help"}, help.out, 0},
+        {{"--help", "--bogus"}, help.out, 0},
+        {{"--version", "--help"}, version.out, 0},
+        {{"--bogus", "--help"}, "", 2},
+        {{"nginx", "--version"}, "", 2},
+    };
+    for (const auto& c : cases) {
+        const Result r = run_cli(c.args, "docker run nginx");
+        SCOPED_TRACE(std::string(c.args.front()) + " " + std::string(c.args.back()));
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_EQ(r.out, c.out);
+    }
 }
 
 } // namespace

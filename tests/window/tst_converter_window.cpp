@@ -348,7 +348,7 @@ private Q_SLOTS:
         const QImage image = window->grab().toImage();
         QCOMPARE(QColor(image.pixel(box.topRight())), QColor(0xf0, 0xf0, 0xf0));
 
-        // Checking it converts nothing; Convert reads it.
+        // Before any conversion, checking it converts nothing; Convert reads it.
         input()->setPlainText(worked_example);
         QTest::mouseClick(checkbox, Qt::LeftButton);
         QVERIFY(checkbox->isChecked());
@@ -398,6 +398,74 @@ private Q_SLOTS:
             QVERIFY(!compose.contains(QStringLiteral("environment")));
         }
         QCOMPARE(input()->toPlainText(), command);
+    }
+
+    void ticking_the_box_converts_again_data()
+    {
+        QTest::addColumn<QString>("converted"); // what Convert was pressed on; null: never pressed
+        QTest::addColumn<bool>("checked");      // the box's state at that conversion
+        QTest::addColumn<QString>("ticked");    // the input when the box is clicked
+        QTest::addColumn<QString>("answer");    // "converted", "error box" or "nothing"
+        const QString command = QStringLiteral("docker run -d -e A=1 --name web -p 80:80 nginx");
+        const QString edited = QStringLiteral("docker run -d -e B=2 -p 8080:80 httpd");
+        const QString converted = QStringLiteral("converted");
+        QTest::newRow("ticked after a conversion") << command << false << command << converted;
+        QTest::newRow("unticked after a conversion") << command << true << command << converted;
+        QTest::newRow("unticked after two commands: notices anew") << two_commands << true << two_commands << converted;
+        QTest::newRow("ticked after the input was edited: the input as it stands")
+            << command << false << edited << converted;
+        QTest::newRow("ticked after the input was emptied")
+            << command << false << QString() << QStringLiteral("error box");
+        QTest::newRow("before any conversion") << QString() << false << command << QStringLiteral("nothing");
+        QTest::newRow("after only a failed conversion")
+            << QStringLiteral("docker run -d") << false << command << QStringLiteral("nothing");
+    }
+
+    // Once the window shows a converted file, the box changes it at once, as Convert would
+    // with the box in its new state; a failure shows the error box and keeps the results.
+    void ticking_the_box_converts_again()
+    {
+        QFETCH(QString, converted);
+        QFETCH(bool, checked);
+        QFETCH(QString, ticked);
+        QFETCH(QString, answer);
+        all_options()->setChecked(checked);
+        if (!converted.isNull()) {
+            convert(converted);
+        }
+        const qsizetype boxes_before = boxes->boxes().size();
+        const QString output_before = raw_text(output());
+        const QString instructions_before = raw_text(instructions());
+        const QString notices_before = raw_text(notice_area());
+        input()->setPlainText(ticked);
+
+        QTest::mouseClick(all_options(), Qt::LeftButton);
+
+        QCOMPARE(all_options()->isChecked(), !checked);
+        QCOMPARE(raw_text(input()), ticked);
+        const testing_support::LibraryAnswer expected =
+            testing_support::library_answer(ticked.toStdString(), {.all_options = !checked});
+        if (answer == QStringLiteral("converted")) {
+            QVERIFY(expected.conversion);
+            QCOMPARE(boxes->boxes().size(), boxes_before);
+            const QString compose = QString::fromStdString(expected.conversion->compose);
+            QCOMPARE(raw_text(output()), compose);
+            QCOMPARE(raw_text(instructions()), instructions_for(compose));
+            QCOMPARE(raw_text(notice_area()), notices_for(ticked, !checked));
+            return;
+        }
+        if (answer == QStringLiteral("error box")) {
+            QCOMPARE(boxes->boxes().size(), boxes_before + 1);
+            const ModalBoxRecorder::Box& box = boxes->boxes().constLast();
+            QCOMPARE(box.title, QStringLiteral("Грешка"));
+            QCOMPARE(box.text, QString::fromStdString(expected.failure));
+            QCOMPARE(box.icon, QMessageBox::Critical);
+        } else {
+            QCOMPARE(boxes->boxes().size(), boxes_before);
+        }
+        QCOMPARE(raw_text(output()), output_before);
+        QCOMPARE(raw_text(instructions()), instructions_before);
+        QCOMPARE(raw_text(notice_area()), notices_before);
     }
 
     void same_answer_as_the_library_data()
@@ -1192,33 +1260,33 @@ private Q_SLOTS:
         }
     }
 
-    void output_gives_up_lines_first_data()
+    void input_and_instructions_give_up_lines_first_data()
     {
-        // Of the height that the fields can give up, the part given back to the input and
-        // instructions fields, and then to the output field.
-        QTest::addColumn<double>("outer");
+        // Of the height that the fields can give up, the part given back to the output field,
+        // and then to the input and instructions fields.
         QTest::addColumn<double>("inner");
+        QTest::addColumn<double>("outer");
         QTest::newRow("the shortest window: every field at three lines") << 0.0 << 0.0;
-        QTest::newRow("input and instructions grow back first") << 0.5 << 0.0;
-        QTest::newRow("input and instructions at all their lines") << 1.0 << 0.0;
-        QTest::newRow("then the output grows back") << 1.0 << 0.5;
+        QTest::newRow("the output grows back first") << 0.5 << 0.0;
+        QTest::newRow("the output at all its lines") << 1.0 << 0.0;
+        QTest::newRow("then input and instructions grow back") << 1.0 << 0.5;
         QTest::newRow("every field at all its lines") << 1.0 << 1.0;
     }
 
-    void output_gives_up_lines_first()
+    void input_and_instructions_give_up_lines_first()
     {
-        QFETCH(double, outer);
         QFETCH(double, inner);
+        QFETCH(double, outer);
         const auto range = [](const QPlainTextEdit* field) {
             return field->sizeHint().height() - field->minimumSizeHint().height();
         };
         const int outer_range = range(input()) + range(instructions());
         const int height =
-            subject->window()->minimumHeight() + qRound(outer * outer_range) + qRound(inner * range(output()));
+            subject->window()->minimumHeight() + qRound(inner * range(output())) + qRound(outer * outer_range);
 
         resize_window(700, height);
 
-        for (QPlainTextEdit* field : {input(), instructions(), output()}) {
+        for (QPlainTextEdit* field : {output(), input(), instructions()}) {
             const double part = field == output() ? inner : outer;
             const int expected = field->minimumSizeHint().height() + qRound(part * range(field));
             QVERIFY2(
@@ -1226,7 +1294,40 @@ private Q_SLOTS:
                 qPrintable(
                     QStringLiteral("%1: %2, expected %3").arg(field->objectName()).arg(field->height()).arg(expected)));
         }
-        QVERIFY(shows_lines(output(), 3));
+        QVERIFY(shows_lines(input(), 3));
+    }
+
+    void compose_field_height_data()
+    {
+        QTest::addColumn<int>("height");
+        QTest::addColumn<bool>("notices");
+        QTest::addColumn<int>("lines"); // that the output field shows at least
+        for (const bool notices : {false, true}) {
+            const char* shown = notices ? ", notices scrolling" : "";
+            QTest::addRow("700×850, as it opens%s: every field whole", shown) << 850 << notices << 15;
+            QTest::addRow("700×600, a laptop's screen less the panels%s", shown) << 600 << notices << 8;
+        }
+    }
+
+    // The compose file is what the user came for: on a short screen the output field keeps
+    // at least eight lines while the other two give up theirs; as the window opens, every
+    // field has all its lines, with the notices at their tallest as well.
+    void compose_field_height()
+    {
+        QFETCH(int, height);
+        QFETCH(bool, notices);
+        QFETCH(int, lines);
+        if (notices) {
+            show_notices(numbered_notices(12));
+        }
+        resize_window(700, height);
+
+        QVERIFY2(shows_lines(output(), lines), qPrintable(QString::number(output()->height())));
+        if (height == 850) {
+            for (QPlainTextEdit* field : {input(), output(), instructions()}) {
+                QCOMPARE(field->height(), field->sizeHint().height());
+            }
+        }
     }
 };
 

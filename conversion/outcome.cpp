@@ -1,0 +1,47 @@
+#include "outcome.h"
+
+#include "conversion_error.h"
+
+#include <new>
+#include <stdexcept>
+#include <utility>
+
+namespace conversion {
+
+Outcome conversion_outcome(std::string text, ConversionOptions options, Instructions instructions)
+{
+    try {
+        Conversion conversion = convert(std::move(text), options);
+        Outcome outcome;
+        outcome.converted = true;
+        if (instructions == Instructions::Written) {
+            outcome.instructions = generate_instructions(conversion.compose);
+        }
+        outcome.compose = std::move(conversion.compose);
+        outcome.notices = std::move(conversion.notices);
+        return outcome;
+    } catch (...) {
+        Outcome outcome;
+        outcome.failure = failure_description(std::current_exception());
+        return outcome;
+    }
+}
+
+std::string failure_description(const std::exception_ptr& failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const ConversionError& error) {
+        return error.what();
+    } catch (const std::bad_alloc&) {
+        return "Командата е твърде голяма: няма достатъчно памет за конвертирането.";
+    } catch (const std::length_error&) {
+        return "Командата е твърде голяма: няма достатъчно памет за конвертирането.";
+    } catch (const std::exception& error) {
+        return std::string("Конвертирането не успя: ") + error.what();
+    } catch (...) {
+        return "Конвертирането не успя поради неочаквана грешка.";
+    }
+}
+
+} // namespace conversion
