@@ -192,7 +192,7 @@ constexpr auto options = std::to_array<RunOption>({
     {"uts", '\0', true, Text, "uts"},
     {"variant", '\0', true, NotCarried}, // podman
     own("volume", 'v', true, handlers::volume, true),
-    {"volume-driver", '\0', true, Text, "volume_driver"},
+    {"volume-driver", '\0', true, NotCarried},
     {"volumes-from", '\0', true, List, "volumes_from"},
     {"workdir", 'w', true, Text, "working_dir"},
 });

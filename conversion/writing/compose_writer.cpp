@@ -493,7 +493,6 @@ constexpr auto service_keys = std::to_array<ServiceKey>({
     {"expose", write_setting},
     {"links", write_links}, // and external_links
     {"volumes_from", write_volumes_from},
-    {"volume_driver", write_setting},
     {"tmpfs", write_setting},
     {"shm_size", write_setting},
     {"ipc", write_setting},
