@@ -236,6 +236,7 @@ private:
     enum class PowerShellStage { None, AfterName, AfterEquals, AfterValue };
 
     // `text` lives in texts_, as the model's views point into it.
+    // NOLINTNEXTLINE(misc-no-recursion): no deeper than deepest_inner_commands
     void read_commands(std::string_view text)
     {
         arguments_only_ = !names_a_program(text);
@@ -267,6 +268,7 @@ private:
 
     // A docker run inside $(...) or backticks, as in docker inspect $(docker run -d redis),
     // runs before the command that holds it: its container comes first.
+    // NOLINTNEXTLINE(misc-no-recursion): no deeper than deepest_inner_commands
     void read_inner_commands(const Word& word)
     {
         if (depth_ >= deepest_inner_commands) {
