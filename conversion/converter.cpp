@@ -3,6 +3,7 @@
 #include "conversion_error.h"
 #include "model/project_reader.h"
 #include "notices.h"
+#include "reading/command_line_reader.h"
 #include "white_space.h"
 #include "writing/compose_writer.h"
 
@@ -10,15 +11,17 @@ namespace conversion {
 
 namespace {
 
-// The names of the services of a full conversion: each from its container's --name, or
-// else from its image; where two would be the same, the later one takes the first free
-// name with a suffix -2, -3, and so on.
+// The names of the services of a full conversion: each from its container's --name (its
+// value where the text set the variable it names, as in NAME=web ... --name $NAME), or else
+// (also for a placeholder such as --name <container-name>) from its image; where two would
+// be the same, the later one takes the first free name with a suffix -2, -3, and so on.
 std::vector<std::string> service_names(const std::vector<Container>& containers)
 {
     std::vector<std::string> names;
     UniqueNames taken;
     for (const Container& container : containers) {
-        std::string name = compose_key_from(container.name_as_typed);
+        const Text typed = container.name.find('$') == Text::npos ? container.name : container.name_as_typed;
+        std::string name = is_placeholder(typed) ? "" : compose_key_from(typed);
         if (name.empty()) {
             name = generate_service_name(container.image_as_typed);
         }

@@ -2,6 +2,7 @@
 
 #include "ascii.h"
 #include "model/compose_values.h"
+#include "reading/command_line_reader.h"
 #include "white_space.h"
 
 #include <algorithm>
@@ -75,7 +76,7 @@ void left_out_options(const Container& container, std::vector<std::string>& noti
         names.emplace_back("командата след образа");
     }
     if (!names.empty()) {
-        notices.push_back("Не са пренесени: " + listed(names) + ". " + std::string(tick_the_box));
+        notices.push_back("Не са пренесени: " + listed(names) + ".");
     }
 }
 
@@ -83,11 +84,10 @@ void left_out_runs(const Project& project, std::vector<std::string>& notices)
 {
     const std::size_t others = project.containers.size() - 1;
     if (others == 1) {
-        notices.push_back("Текстът съдържа още 1 команда docker run, която не е пренесена. " +
-                          std::string(tick_the_box));
+        notices.emplace_back("Текстът съдържа още 1 команда docker run, която не е пренесена.");
     } else if (others > 1) {
         notices.push_back("Текстът съдържа още " + std::to_string(others) +
-                          " команди docker run, които не са пренесени. " + std::string(tick_the_box));
+                          " команди docker run, които не са пренесени.");
     }
 }
 
@@ -155,9 +155,7 @@ void placeholders(std::string_view compose, std::vector<std::string>& notices)
                 break;
             }
             const bool alone = next == std::string_view::npos || next > close;
-            const char first = line[open + 1];
-            const bool starts = ascii::is_alnum(first) || first == '_' || static_cast<unsigned char>(first) >= 0x80U;
-            if (alone && open + 1 < close && starts && line[close - 1] != ' ') {
+            if (alone && open + 1 < close && starts_placeholder(line.substr(open + 1)) && line[close - 1] != ' ') {
                 found.add(std::string(line.substr(open, close - open + 1)));
             }
         }
@@ -279,17 +277,22 @@ std::vector<std::string> gather_notices(const Project& project, const ComposeFil
                                         bool all_options)
 {
     std::vector<std::string> notices;
+    std::size_t left_out = 0;
     if (all_options) {
         without_compose_key(file, notices);
         passed_over(project, notices);
     } else {
         left_out_options(project.containers.front(), notices);
         left_out_runs(project, notices);
+        left_out = notices.size();
     }
     computed_values(file, project, all_options, notices);
     placeholders(compose, notices);
     variables(compose, notices);
     what_must_exist(file, notices);
+    if (left_out > 0) {
+        notices.emplace_back(tick_the_box); // once, for whatever the ordinary file left out
+    }
     return notices;
 }
 

@@ -12,7 +12,8 @@
 //    service's environment reads back as the reader collected it, and its only comments
 //    are the program's own;
 //  - Compose's "$$" read as "$" gives back every word of the command, as a shell split it;
-//  - every notice is one line of valid UTF-8, and no notice is part of the file;
+//  - every notice is one line of valid UTF-8, and no notice is part of the file, unless the
+//    input itself holds the notice's text (a value may be any text);
 //  - both conversions read the text alike: the ordinary one succeeds exactly when the full
 //    reading has a first run whose image gives names, and the full file's first service
 //    then has the same image, ports, -v volumes, restart and logging.
@@ -102,8 +103,21 @@ std::string as_compose_reads_it(std::string_view value)
     return text;
 }
 
+// Whether the text holds ${ and a digit: a positional parameter such as ${1:-latest}, which
+// is written as its default.
+bool holds_positional_parameter(std::string_view text)
+{
+    for (std::size_t i = text.find("${"); i != std::string_view::npos; i = text.find("${", i + 1)) {
+        if (i + 2 < text.size() && text[i + 2] >= '0' && text[i + 2] <= '9') {
+            return true;
+        }
+    }
+    return false;
+}
+
 // Every word comes back from its Compose form, except where PowerShell's $env:NAME, the
-// current directory's $(pwd) and the home folder's ~ are rewritten.
+// current directory's $(pwd), the home folder's ~ and a positional parameter's default are
+// rewritten.
 void check_compose_values(std::string text)
 {
     conversion::remove_line_continuations(text);
@@ -119,9 +133,9 @@ void check_compose_values(std::string text)
         for (char& c : lower) {
             c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
         }
-        const bool rewritten = !word.home_tildes.empty() || std::ranges::any_of(word.substitutions, [](const auto& s) {
-            return s.current_directory;
-        });
+        const bool rewritten =
+            holds_positional_parameter(word.text) || !word.home_tildes.empty() ||
+            std::ranges::any_of(word.substitutions, [](const auto& s) { return s.current_directory; });
         if (lower.find("env:") == std::string::npos && !rewritten) {
             require(as_compose_reads_it(conversion::compose_value(word)) == word.text,
                     "a value's Compose form reads back as the word", word.text);
@@ -129,7 +143,7 @@ void check_compose_values(std::string text)
     }
 }
 
-void check_notices(const conversion::Conversion& conversion)
+void check_notices(const conversion::Conversion& conversion, std::string_view input)
 {
     for (const std::string& notice : conversion.notices) {
         require(conversion::utf8::find_invalid(notice) == std::string::npos, "a notice is valid UTF-8", notice);
@@ -137,7 +151,8 @@ void check_notices(const conversion::Conversion& conversion)
         for (const std::string_view line_break : {"\n", "\r", "\xC2\x85", "\xE2\x80\xA8", "\xE2\x80\xA9"}) {
             require(notice.find(line_break) == std::string::npos, "a notice is one line", notice);
         }
-        require(conversion.compose.find(notice) == std::string::npos, "a notice is not part of the file", notice);
+        require(conversion.compose.find(notice) == std::string::npos || input.find(notice) != std::string_view::npos,
+                "a notice is not part of the file", notice);
     }
 }
 
@@ -156,7 +171,7 @@ std::string check_full_conversion(const std::string& input)
     std::string compose;
     try {
         conversion::Conversion result = conversion::convert(input, {.all_options = true});
-        check_notices(result);
+        check_notices(result, input);
         compose = std::move(result.compose);
     } catch (const conversion::ConversionError& e) {
         require(is_own_description(e.what()), "the full conversion's failure is one of the program's", e.what());
@@ -241,7 +256,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string compose;
     try {
         conversion::Conversion result = conversion::convert(input);
-        check_notices(result);
+        check_notices(result, input);
         compose = std::move(result.compose);
     } catch (const conversion::ConversionError& e) {
         require(is_own_description(e.what()), "failure carries one of the program's descriptions", e.what());

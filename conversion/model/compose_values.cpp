@@ -51,7 +51,15 @@ struct Variable
     // Of ${NAME:-WORD} and the like: where WORD starts after the '$', and its length.
     std::size_t operand = 0;
     std::size_t operand_length = 0;
+    // ${1:-WORD}: the positional parameter is written as WORD alone.
+    bool default_only = false;
 };
+
+// The length of the positional parameter's number at the start of text, as in ${1:-x}.
+std::size_t digits_length(std::string_view text)
+{
+    return static_cast<std::size_t>(std::ranges::find_if_not(text, ascii::is_digit) - text.begin());
+}
 
 // The variable that the text after an unquoted '$' names, if Compose can fill it in, or
 // its value when the text set it. `close` is where the '}' that closes a '{' at the start
@@ -68,6 +76,9 @@ std::optional<Variable> variable_after_dollar(std::string_view rest, std::size_t
     if (ascii::starts_with_ignoring_case(rest, "env:")) {
         // PowerShell's $env:NAME
         if (const std::size_t name = name_length(rest.substr(4)); name > 0) {
+            if (const std::string* value = set_by_text(rest.substr(4, name))) {
+                return Variable{*value, 4 + name};
+            }
             return Variable{"${" + std::string(rest.substr(4, name)) + "}", 4 + name};
         }
     }
@@ -83,7 +94,20 @@ std::optional<Variable> variable_after_dollar(std::string_view rest, std::size_t
     const std::string_view inside = rest.substr(1, close - 1);
     if (ascii::starts_with_ignoring_case(inside, "env:") && inside.size() > 4 &&
         name_length(inside.substr(4)) == inside.size() - 4) {
+        if (const std::string* value = set_by_text(inside.substr(4))) {
+            return Variable{*value, close + 1};
+        }
         return Variable{"${" + std::string(inside.substr(4)) + "}", close + 1}; // ${env:NAME}
+    }
+    if (const std::size_t digits = digits_length(inside); digits > 0) {
+        // A positional parameter with a default, ${1:-latest}: a script run without
+        // arguments gets the default. The reader marks one without a default as the shell's.
+        const std::string_view operation = inside.substr(digits);
+        const std::size_t operator_length = operation.starts_with(":-") ? 2 : (operation.starts_with('-') ? 1 : 0);
+        if (operator_length > 0) {
+            const std::size_t operand = 1 + digits + operator_length;
+            return Variable{{}, close + 1, operand, close - operand, true};
+        }
     }
     if (compose_reads_braced(inside)) {
         const std::size_t name = name_length(inside);
@@ -164,6 +188,17 @@ std::string compose_form(const Word& value, const ShellVariables* variables, int
             out.append("${HOME}"); // the shell's home folder, which Compose has as HOME
             continue;
         }
+        if (c == '%' && variables != nullptr) {
+            // cmd's %NAME%, of a variable the text set (set NAME=value)
+            const std::size_t name = name_length(text.substr(i));
+            if (name > 0 && i + name < text.size() && text[i + name] == '%') {
+                if (const auto found = variables->find(std::string(text.substr(i, name))); found != variables->end()) {
+                    out.append(found->second);
+                    i += name + 1;
+                    continue;
+                }
+            }
+        }
         if (c != '$') {
             out.push_back(c);
             continue;
@@ -179,9 +214,13 @@ std::string compose_form(const Word& value, const ShellVariables* variables, int
                 if (variable->operand_length > 0 && depth < deepest_default) {
                     // A default such as ${DATA:-$(pwd)/data}: its word gets its own Compose form.
                     const Word operand = value.part(i + variable->operand, variable->operand_length);
-                    out.append(text.substr(i - 1, 1 + variable->operand))
-                        .append(compose_form(operand, variables, depth + 1))
-                        .push_back('}');
+                    if (variable->default_only) {
+                        out.append(compose_form(operand, variables, depth + 1));
+                    } else {
+                        out.append(text.substr(i - 1, 1 + variable->operand))
+                            .append(compose_form(operand, variables, depth + 1))
+                            .push_back('}');
+                    }
                 } else if (variable->operand_length > 0) {
                     // Nested deeper than that: the text as it stands, which Compose then reads
                     // as no variable at all.
@@ -207,7 +246,8 @@ std::string compose_form(const Word& value, const ShellVariables* variables, int
 
 bool needs_compose_rewrite(const Word& value)
 {
-    return value.text.find('$') != std::string_view::npos || !value.substitutions.empty() || !value.home_tildes.empty();
+    return value.text.find_first_of("$%") != std::string_view::npos || !value.substitutions.empty() ||
+           !value.home_tildes.empty();
 }
 
 std::string compose_value(const Word& value, const ShellVariables* variables)

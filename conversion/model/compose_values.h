@@ -23,12 +23,14 @@ using ShellVariables = std::unordered_map<std::string, std::string>;
 //  - every other '$' (from single quotes, or one that starts no variable) is written "$$",
 //    which Compose reads as one '$'. Other command substitutions are left as their text;
 //    the option that holds one is left out of the file before it gets here.
-//  - a variable that an earlier command of the text set (VERSION=1.25) is written as its
-//    value, for the shell filled it in from there and Compose would not know it.
+//  - a variable that an earlier command of the text set (VERSION=1.25, cmd's set TAG=3.9,
+//    PowerShell's $port = 8080) is written as its value, for the shell filled it in from
+//    there and Compose would not know it; so is cmd's %NAME% of such a variable;
+//  - a positional parameter with a default (${1:-latest}) is written as its default.
 std::string compose_value(const Word& value, const ShellVariables* variables = nullptr);
 
-// Whether compose_value() can change the text: it holds a '$', a substitution or a '~'
-// that the shell would expand.
+// Whether compose_value() can change the text: it holds a '$', a '%', a substitution or a
+// '~' that the shell would expand.
 bool needs_compose_rewrite(const Word& value);
 
 // A mount's source (or a volume HOST:CONTAINER) that starts with the current directory,

@@ -69,6 +69,22 @@ void ContainerBuilder::read(const Word& word)
         return;
     }
     const bool is_option = !after_double_dash_ && word.text.size() > 1 && word.text.front() == '-';
+    const bool whole_substitution = word.substitutions.size() == 1 && word.substitutions.front().offset == 0 &&
+                                    word.substitutions.front().length == word.text.size() &&
+                                    !word.substitutions.front().current_directory;
+    if (!is_option && !after_double_dash_ && whole_substitution) {
+        // $(for d in ...; do echo "--device ..."; done), "$@": options the shell makes, never
+        // the image. Named as the shell's value; should no image follow, it is the image.
+        std::string written;
+        append_shown(written, word.text);
+        if (substituted_.empty()) {
+            substituted_at_ = container_.computed.size();
+            substituted_ = kept(word);
+            substituted_as_typed_ = kept_key(word.text, word);
+        }
+        container_.computed.push_back({nullptr, std::move(written)});
+        return;
+    }
     if (!is_option) {
         container_.image = kept(word);
         container_.image_as_typed = kept_key(word.text, word);
@@ -87,6 +103,12 @@ void ContainerBuilder::read(const Word& word)
 
 Container ContainerBuilder::take()
 {
+    if (!image_found_ && !substituted_.empty()) {
+        container_.image = substituted_;
+        container_.image_as_typed = substituted_as_typed_;
+        container_.computed[substituted_at_].written.insert(0, "образ ");
+        image_found_ = true;
+    }
     attach_network_details();
     if (container_.command_computed) {
         // The command cannot run without the values the shell gave it: it is left out.

@@ -27,7 +27,8 @@ public:
         : texts_(texts), environment_(std::move(environment)), option_uses_(run_options().size())
     {}
 
-    [[nodiscard]] bool has_image() const noexcept { return image_found_; }
+    // A run whose only image candidate is a word the shell computes has that word as image.
+    [[nodiscard]] bool has_image() const noexcept { return image_found_ || !substituted_.empty(); }
     void read(const Word& word);
     Container take();
 
@@ -67,6 +68,11 @@ private:
     const RunOption* pending_ = nullptr; // an option whose value is the next word
     bool after_double_dash_ = false;
     bool image_found_ = false;
+    // The first word among the options that is wholly a substitution, and where it is named
+    // in container_.computed: the image if no other word is.
+    Text substituted_;
+    Text substituted_as_typed_;
+    std::size_t substituted_at_ = 0;
     std::string command_as_written_; // the words after the image, as the comment may show them
     std::unordered_set<std::string> noted_;
     // Where each option stands in container_.options_used, plus one (0: not used yet): the

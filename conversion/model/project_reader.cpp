@@ -21,39 +21,111 @@ namespace {
 // The texts name at most this many of the other commands.
 constexpr std::size_t most_passed_over = 20;
 
+// Commands inside $(...) are read this many levels deep.
+constexpr int deepest_inner_commands = 3;
+
 bool is_word(std::string_view word, std::string_view lower)
 {
     return ascii::equals_ignoring_case(word, lower);
 }
 
-// Whether any word of the text names docker, podman or their compose programs: without
-// one, the text is the arguments of a docker run.
-bool names_a_program(std::string_view text)
+// The commands of a $(...), `...`, <(...) or >(...) that may hold a docker command; empty for
+// a positional parameter and for $((...)), which is arithmetic.
+std::string_view inner_commands(const Word& word, const Substitution& substitution)
+{
+    const std::string_view written = word.text.substr(substitution.offset, substitution.length);
+    if (substitution.current_directory || written.size() < 2 || written.starts_with("$((")) {
+        return {};
+    }
+    if (written.front() == '`') {
+        return written.substr(1, written.size() - 2);
+    }
+    return written[1] == '(' ? written.substr(2, written.size() - 3) : std::string_view();
+}
+
+// Whether any word of the text names docker, podman or their compose programs, also inside
+// a $(...): without one, the text is the arguments of a docker run.
+// NOLINTNEXTLINE(misc-no-recursion): no deeper than deepest_inner_commands
+bool names_a_program(std::string_view text, int depth = 0)
 {
     CommandLineReader reader(text);
     Word word;
     for (Token token = reader.next(word); token != Token::End; token = reader.next(word)) {
-        if (token == Token::Word && program_of(word.text) != Program::Other) {
+        if (token != Token::Word) {
+            continue;
+        }
+        if (program_of(word.text) != Program::Other) {
             return true;
+        }
+        if (depth < deepest_inner_commands) {
+            for (const Substitution& substitution : word.substitutions) {
+                const std::string_view inner = inner_commands(word, substitution);
+                if (!inner.empty() && names_a_program(inner, depth + 1)) {
+                    return true;
+                }
+            }
         }
     }
     return false;
+}
+
+// PowerShell's $name, ${name} or $env:NAME at the start of an assignment ($port = 8080): the
+// variable's name, or empty. An environment variable's name comes with "env:".
+std::string_view powershell_variable(const Word& word)
+{
+    const std::string_view text = word.text;
+    if (!text.starts_with('$') || !word.literal_dollars.empty()) {
+        return {};
+    }
+    std::string_view name = text.substr(1);
+    if (name.starts_with('{') && name.ends_with('}')) {
+        name = name.substr(1, name.size() - 2);
+    }
+    const std::string_view bare = ascii::starts_with_ignoring_case(name, "env:") ? name.substr(4) : name;
+    const bool valid = !bare.empty() && !ascii::is_digit(bare.front()) &&
+                       std::ranges::all_of(bare, [](char c) { return ascii::is_alnum(c) || c == '_'; });
+    return valid ? name : std::string_view();
 }
 
 // Reads the commands of a text, token by token, into the project.
 class ProjectReader
 {
 public:
-    ProjectReader(TextKeeper& texts, Project& project) : texts_(texts), project_(project) {}
+    // `depth` is that of a reader of the commands inside a $(...), which adds the runs it
+    // finds to the same project.
+    ProjectReader(TextKeeper& texts, Project& project, int depth = 0) : texts_(texts), project_(project), depth_(depth)
+    {}
 
     void read()
     {
-        arguments_only_ = !names_a_program(texts_.text());
-        CommandLineReader reader(texts_.text());
+        read_commands(texts_.text());
+        if (project_.containers.empty()) {
+            if (!any_run_ && !first_program_command_.empty()) {
+                throw ConversionError(ConversionError::Reason::NoRun, first_program_command_);
+            }
+            throw ConversionError(ConversionError::Reason::NoImage);
+        }
+    }
+
+private:
+    // Where the reading of the current shell command stands.
+    enum class Stage { Start, AfterEngine, AfterGroup, AfterCompose, InRun, InCreate, Passed };
+
+    // Where a PowerShell assignment ($name = value) stands: after its name, after its '=',
+    // after its value.
+    enum class PowerShellStage { None, AfterName, AfterEquals, AfterValue };
+
+    // `text` lives in texts_, as the model's views point into it.
+    // NOLINTNEXTLINE(misc-no-recursion): no deeper than deepest_inner_commands
+    void read_commands(std::string_view text)
+    {
+        arguments_only_ = !names_a_program(text);
+        CommandLineReader reader(text);
         Word word;
         for (Token token = reader.next(word); token != Token::End; token = reader.next(word)) {
             switch (token) {
             case Token::Word:
+                read_inner_commands(word);
                 read_word(word);
                 break;
             case Token::LineBreak:
@@ -72,18 +144,29 @@ public:
             }
         }
         end_command();
-
-        if (project_.containers.empty()) {
-            if (!any_run_ && !first_program_command_.empty()) {
-                throw ConversionError(ConversionError::Reason::NoRun, first_program_command_);
-            }
-            throw ConversionError(ConversionError::Reason::NoImage);
-        }
     }
 
-private:
-    // Where the reading of the current shell command stands.
-    enum class Stage { Start, AfterEngine, AfterGroup, AfterCompose, InRun, InCreate, Passed };
+    // A docker run inside $(...) or backticks, as in docker inspect $(docker run -d redis),
+    // runs before the command that holds it: its container comes first.
+    // NOLINTNEXTLINE(misc-no-recursion): no deeper than deepest_inner_commands
+    void read_inner_commands(const Word& word)
+    {
+        if (depth_ >= deepest_inner_commands) {
+            return;
+        }
+        for (const Substitution& substitution : word.substitutions) {
+            const std::string_view inner = inner_commands(word, substitution);
+            if (inner.empty() || !names_a_program(inner)) {
+                continue;
+            }
+            ProjectReader reader(texts_, project_, depth_ + 1);
+            reader.read_commands(word.built ? std::string_view(texts_.keep(std::string(inner))) : inner);
+            any_run_ = any_run_ || reader.any_run_;
+            if (first_program_command_.empty()) {
+                first_program_command_ = reader.first_program_command_;
+            }
+        }
+    }
 
     void read_word(const Word& word)
     {
@@ -133,6 +216,11 @@ private:
     // until docker or podman turns up.
     void read_command_start(const Word& word)
     {
+        if (powershell_stage_ == PowerShellStage::AfterValue && !assignments_.empty()) {
+            // $x = Get-Content file, $n = 1 + 2: PowerShell computes the value.
+            assignments_.back().second.reset();
+            return;
+        }
         if (arguments_only_) {
             if (!arguments_read_) {
                 arguments_read_ = true;
@@ -159,6 +247,9 @@ private:
             engine_ = program_name(word.text);
             break;
         case Program::Other:
+            if (read_script_assignment(word)) {
+                break;
+            }
             if (only_assignments_ && (is_assignment(word.text) || (!exporting_ && word.text == "export"))) {
                 read_assignment(word);
                 break;
@@ -185,13 +276,91 @@ private:
             return;
         }
         const std::size_t equals = word.text.find('=');
-        const Word value = word.part(equals + 1);
-        std::optional<std::string> written;
-        if (!value.computed_by_shell()) {
-            written =
-                needs_compose_rewrite(value) ? compose_value(value, &texts_.variables()) : std::string(value.text);
+        assignments_.emplace_back(std::string(word.text.substr(0, equals)), written_value(word.part(equals + 1)));
+    }
+
+    // A variable's value in the form Compose must read, or nothing when the shell computes it.
+    std::optional<std::string> written_value(const Word& value)
+    {
+        if (value.computed_by_shell()) {
+            return std::nullopt;
         }
-        assignments_.emplace_back(std::string(word.text.substr(0, equals)), std::move(written));
+        return needs_compose_rewrite(value) ? compose_value(value, &texts_.variables()) : std::string(value.text);
+    }
+
+    // cmd's set NAME=value (an environment variable, whose value runs to the end of the
+    // command) and PowerShell's $name = value or $env:NAME = value, read as the shell's own
+    // assignments are. Whether the word belonged to one.
+    bool read_script_assignment(const Word& word)
+    {
+        if (cmd_set_) {
+            cmd_set_ = false;
+            if (is_assignment(word.text)) {
+                read_assignment(word);
+                exporting_ = true;
+                cmd_value_open_ = true;
+                command_name_.clear();
+                return true;
+            }
+            only_assignments_ = false; // set -e, set -- a b: bash's set
+            return true;
+        }
+        if (cmd_value_open_) {
+            // set DATA=C:\My Data: the words after the first belong to the value.
+            std::optional<std::string>& value = assignments_.back().second;
+            const std::optional<std::string> more = written_value(word);
+            value = value && more ? std::optional(*value + " " + *more) : std::nullopt;
+            return true;
+        }
+        if (!only_assignments_ || !assignments_.empty() || exporting_) {
+            return false;
+        }
+        switch (powershell_stage_) {
+        case PowerShellStage::None:
+            break;
+        case PowerShellStage::AfterName:
+            if (word.text == "=") {
+                powershell_stage_ = PowerShellStage::AfterEquals;
+                return true;
+            }
+            powershell_stage_ = PowerShellStage::None;
+            only_assignments_ = false; // $name alone runs what it holds
+            return true;
+        case PowerShellStage::AfterEquals:
+            powershell_stage_ = PowerShellStage::AfterValue;
+            assign_powershell(powershell_name_, word);
+            return true;
+        case PowerShellStage::AfterValue:
+            return false;
+        }
+        if (is_word(word.text, "set") && !command_named_) {
+            cmd_set_ = true;
+            command_named_ = true;
+            command_name_ = "set";
+            return true;
+        }
+        const std::size_t equals = word.text.find('=');
+        const std::string_view name = powershell_variable(word.part(0, equals));
+        if (name.empty()) {
+            return false;
+        }
+        if (equals == std::string_view::npos) {
+            powershell_stage_ = PowerShellStage::AfterName;
+            powershell_name_ = name;
+            return true;
+        }
+        powershell_stage_ = PowerShellStage::AfterValue;
+        assign_powershell(name, word.part(equals + 1));
+        return true;
+    }
+
+    void assign_powershell(std::string_view name, const Word& value)
+    {
+        if (ascii::starts_with_ignoring_case(name, "env:")) {
+            exporting_ = true;
+            name.remove_prefix(4);
+        }
+        assignments_.emplace_back(std::string(name), written_value(value));
     }
 
     void read_subcommand(const Word& word)
@@ -290,7 +459,7 @@ private:
                 texts_.exported().insert(std::move(name));
             }
         }
-        if (stage_ != Stage::InRun && stage_ != Stage::InCreate && !command_name_.empty() &&
+        if (depth_ == 0 && stage_ != Stage::InRun && stage_ != Stage::InCreate && !command_name_.empty() &&
             passed_over_.size() < most_passed_over && passed_over_.insert(command_name_).second) {
             project_.passed_over.push_back(command_name_);
         }
@@ -304,6 +473,9 @@ private:
         assignments_.clear();
         only_assignments_ = true;
         exporting_ = false;
+        cmd_set_ = false;
+        cmd_value_open_ = false;
+        powershell_stage_ = PowerShellStage::None;
         redirected_ = false;
         option_value_pending_ = false;
     }
@@ -318,6 +490,7 @@ private:
 
     TextKeeper& texts_;
     Project& project_;
+    int depth_;
     bool arguments_only_ = false;
     bool arguments_read_ = false;
 
@@ -336,6 +509,10 @@ private:
     std::vector<std::string> exports_;   // export NAME, of a variable set before
     ShellVariables command_environment_; // X=1 before the docker command
     bool command_named_ = false;
+    bool cmd_set_ = false;        // after cmd's set
+    bool cmd_value_open_ = false; // after set NAME=value, whose value the next words extend
+    PowerShellStage powershell_stage_ = PowerShellStage::None;
+    std::string powershell_name_;
 
     bool any_run_ = false;
     std::string first_program_command_;

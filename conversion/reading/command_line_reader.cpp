@@ -197,7 +197,49 @@ std::string decode_ansi_c(std::string_view quoted)
     return out;
 }
 
+// Whether ${...} names a positional parameter ($1, $@, $*) without a default: only the
+// script's caller knows its value. ${1:-latest} has a default, which compose_value() writes.
+bool is_positional_without_default(std::string_view braced)
+{
+    const std::string_view inside = braced.substr(2, braced.size() - 3);
+    std::size_t name = 0;
+    if (!inside.empty() && (inside.front() == '@' || inside.front() == '*')) {
+        name = 1;
+    } else {
+        while (name < inside.size() && ascii::is_digit(inside[name])) {
+            ++name;
+        }
+    }
+    const std::string_view operation = inside.substr(name);
+    return name > 0 && !operation.starts_with(":-") && !operation.starts_with('-');
+}
+
+// After a '$': $1, $@ and $*, the script's own arguments.
+bool is_positional_parameter(char c)
+{
+    return ascii::is_digit(c) || c == '@' || c == '*';
+}
+
 } // namespace
+
+bool starts_placeholder(std::string_view after_open)
+{
+    if (after_open.empty()) {
+        return false;
+    }
+    const char first = after_open.front();
+    if (static_cast<unsigned char>(first) < 0x80U) {
+        return ascii::is_alnum(first) || first == '_' || first == '/';
+    }
+    const utf8::Decoded d = utf8::decode(after_open, 0);
+    return d.valid && !is_white_space(d.code_point);
+}
+
+bool is_placeholder(std::string_view text)
+{
+    return text.size() >= 3 && text.front() == '<' && starts_placeholder(text.substr(1)) &&
+           text.find('>') == text.size() - 1 && text.find('<', 1) == std::string_view::npos;
+}
 
 CommandLineReader::CommandLineReader(std::string_view text) : text_(text), expansion_budget_(text.size() + 65536)
 {
@@ -529,6 +571,14 @@ bool CommandLineReader::read_double_quoted(Word& word)
             i += 2;
             continue;
         }
+        if (c == '$' && is_positional_parameter(following)) {
+            utf8::append_valid(buffer_, text_.substr(run, i - run));
+            word.substitutions.push_back({buffer_.size(), 2, false});
+            buffer_.append(text_.substr(i, 2));
+            i += 2;
+            run = i;
+            continue;
+        }
         const bool substitution = (c == '$' && following == '(') || c == '`';
         if (substitution || (c == '$' && following == '{')) {
             const std::size_t after = construct_end(
@@ -538,7 +588,7 @@ bool CommandLineReader::read_double_quoted(Word& word)
                 continue;
             }
             utf8::append_valid(buffer_, text_.substr(run, i - run));
-            append_construct(word, i, after, substitution);
+            append_construct(word, i, after, substitution || is_positional_without_default(text_.substr(i, after - i)));
             i = after;
             run = i;
             continue;
@@ -581,11 +631,7 @@ std::size_t CommandLineReader::placeholder_length(std::size_t at)
     if (at + 1 >= text_.size()) {
         return 0;
     }
-    const char first = text_[at + 1];
-    const bool starts = ascii::is_alnum(first) || first == '_' ||
-                        (static_cast<unsigned char>(first) >= 0x80U && utf8::decode(text_, at + 1).valid &&
-                         !is_white_space(utf8::decode(text_, at + 1).code_point));
-    if (!starts) {
+    if (!starts_placeholder(text_.substr(at + 1))) {
         return 0;
     }
     if (placeholder_from_ == npos || at < placeholder_from_ || at >= placeholder_close_) {
@@ -617,8 +663,9 @@ std::size_t CommandLineReader::placeholder_length(std::size_t at)
     if (close >= text_.size() || text_[close] != '>') {
         return 0;
     }
+    // A path such as </path/to/media> holds no blank: "</dev/null 2>" stays two redirections.
     const bool has_blank = placeholder_last_blank_ != npos && placeholder_last_blank_ > at;
-    if (has_blank && (placeholder_last_blank_ + 1 == close ||
+    if (has_blank && (text_[at + 1] == '/' || placeholder_last_blank_ + 1 == close ||
                       (placeholder_last_forbidden_ != npos && placeholder_last_forbidden_ > at))) {
         return 0;
     }
@@ -704,6 +751,15 @@ Token CommandLineReader::read_word(Word& word)
             }
             continue;
         }
+        if (c == '$' && is_positional_parameter(following)) {
+            // $1, $@, $*: the script's arguments, which only its caller knows.
+            word.substitutions.push_back({built ? buffer_.size() : pos_ - start, 2, false});
+            if (built) {
+                buffer_.append(text_.substr(pos_, 2));
+            }
+            pos_ += 2;
+            continue;
+        }
         // $(...), ${...}, `...`, and the process substitutions <(...) and >(...), which the
         // shell also runs and hands over as a path.
         if ((c == '$' && (following == '(' || following == '{')) || c == '`' ||
@@ -715,9 +771,10 @@ Token CommandLineReader::read_word(Word& word)
                 if (!built && utf8::find_invalid(written) != npos) {
                     build();
                 }
+                const bool substitution = construct != Construct::Braces || is_positional_without_default(written);
                 if (built) {
-                    append_construct(word, pos_, end, construct != Construct::Braces);
-                } else if (construct != Construct::Braces) {
+                    append_construct(word, pos_, end, substitution);
+                } else if (substitution) {
                     word.substitutions.push_back({pos_ - start, written.size(), is_current_directory(written)});
                 } else {
                     record_substitutions_inside(word, pos_, end, pos_ - start);
@@ -742,6 +799,21 @@ Token CommandLineReader::read_word(Word& word)
             }
             pos_ += 2;
             continue;
+        }
+        if (c == '\\' && following == '<') {
+            // A placeholder after a backslash, as in C:\Users\<username>\.ssh, is part of a
+            // Windows path: the backslash stays, and so does the placeholder.
+            if (const std::size_t length = placeholder_length(pos_ + 1); length > 0) {
+                const std::string_view kept = text_.substr(pos_, 1 + length);
+                if (!built && utf8::find_invalid(kept) != npos) {
+                    build();
+                }
+                if (built) {
+                    utf8::append_valid(buffer_, kept);
+                }
+                pos_ += kept.size();
+                continue;
+            }
         }
         if (c == '\\' && pos_ + 1 < text_.size()) {
             // A backslash escapes a following white-space character, quote mark, operator

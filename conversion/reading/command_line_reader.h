@@ -9,6 +9,13 @@
 
 namespace conversion {
 
+// Whether the text right after a '<' can start a <placeholder>: a letter, a digit, '_' or
+// '/', or a character beyond ASCII that is not white space.
+bool starts_placeholder(std::string_view after_open);
+
+// Whether the text is one <placeholder> and nothing else, such as "<container-name>".
+bool is_placeholder(std::string_view text);
+
 // What the reader found next in the text.
 enum class Token {
     Word,
@@ -32,9 +39,13 @@ enum class Token {
 //  - Outside quotes a backslash makes the white space, quote mark, '$', '`', operator or
 //    brace after it part of the word; every other backslash is kept, so Windows paths survive.
 //  - An unquoted word with braces is brace-expanded into several words, as bash does.
-//  - A <placeholder> is text, not a redirection: a '<' followed directly by a letter, a digit
-//    or '_', closed by a '>' on the same line; when it holds blanks, none stands right before
-//    the '>', and it holds no quote, '\', '$', '`', '<', ';', '&' or '|'.
+//  - A <placeholder> is text, not a redirection: a '<' followed directly by a letter, a digit,
+//    '_' or '/' (starts_placeholder()), closed by a '>' on the same line; when it holds blanks,
+//    it does not start with '/', none stands right before the '>', and it holds no quote,
+//    '\', '$', '`', '<', ';', '&' or '|'. A backslash before one stays, as in a Windows path
+//    (C:\Users\<username>\.ssh).
+//  - The positional parameters $1, ${2}, $@ and $* (without a default) are marked as
+//    substitutions too: only the script's caller knows them.
 //  - A here-document's lines (after << WORD) belong to the redirection and are passed over.
 //  - An unquoted '#' that starts a word starts a comment that runs to the end of the line,
 //    and a word that is exactly `#...` (README examples mark optional lines so) is dropped.

@@ -9,7 +9,8 @@ namespace conversion {
 
 // A command substitution inside a word: $(…), `…` or $((…)). The shell runs it and puts
 // its output in the word's place, which no Compose file can do, except for the current
-// directory ($(pwd), `pwd`), which Compose has as ${PWD}.
+// directory ($(pwd), `pwd`), which Compose has as ${PWD}. A positional parameter ($1,
+// ${2}, "$@") is one too: the script's caller gives its value.
 struct Substitution
 {
     std::size_t offset; // in the word's text, where the '$' or '`' stands

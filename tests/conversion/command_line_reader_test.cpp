@@ -148,7 +148,7 @@ TEST(CommandLineReader, ReadsShellOperators)
     expect_tokens(cases);
 }
 
-// A placeholder is a '<' with a letter, digit or '_' right after it, closed on its line.
+// A placeholder is a '<' with a letter, digit, '_' or '/' right after it, closed on its line.
 TEST(CommandLineReader, PlaceholdersAreText)
 {
     const Case cases[] = {
@@ -165,7 +165,13 @@ TEST(CommandLineReader, PlaceholdersAreText)
         {"redirections stay",
          "a < file <&3 <in.sql >out.txt",
          {"a", "<REDIRECT>", "file", "<REDIRECT>", "3", "<REDIRECT>", "in.sql", "<REDIRECT>", "out.txt"}},
-        {"a stray tag is two redirections", "a </b> c", {"a", "<REDIRECT>", "/b", "<REDIRECT>", "c"}},
+        {"a path", "source=</path/to/media>,target=/m </b> c", {"source=</path/to/media>,target=/m", "</b>", "c"}},
+        {"a path with blanks is a redirection",
+         "a </dev/null 2>&1 b",
+         {"a", "<REDIRECT>", "/dev/null", "<REDIRECT>", "1", "b"}},
+        {"after a backslash of a Windows path",
+         "C:\\Users\\<username>\\.ssh:/root/.ssh \"D:\\<dir>\" x",
+         {"C:\\Users\\<username>\\.ssh:/root/.ssh", "D:\\<dir>", "x"}},
         {"closed on its own line only", "a <b\nc>", {"a", "<REDIRECT>", "b", "<LF>", "c", "<REDIRECT>"}},
     };
     expect_tokens(cases);
@@ -202,6 +208,22 @@ TEST(CommandLineReader, KeepsSubstitutionsWhole)
     ASSERT_EQ(reader.next(word), conversion::Token::Word);
     ASSERT_EQ(reader.next(word), conversion::Token::Word);
     EXPECT_TRUE(word.computed_by_shell());
+}
+
+// Only the script's caller knows its positional parameters, unless one has a default.
+TEST(CommandLineReader, MarksPositionalParametersAsTheShells)
+{
+    const std::pair<const char*, bool> words[] = {
+        {"a:$1", true},          {"\"$@\"", true},  {"$*", true},    {"x${2}", true}, {"\"${10:?no}\"", true},
+        {"${1:-latest}", false}, {"${1-x}", false}, {"'$1'", false}, {"\\$1", false}, {"$#", false},
+    };
+    for (const auto& [text, computed] : words) {
+        SCOPED_TRACE(text);
+        conversion::CommandLineReader reader(text);
+        conversion::Word word;
+        ASSERT_EQ(reader.next(word), conversion::Token::Word);
+        EXPECT_EQ(word.computed_by_shell(), computed);
+    }
 }
 
 TEST(CommandLineReader, ExpandsBracesAsBash)

@@ -87,9 +87,12 @@ TEST(Conversion, WritesWhatComposeReadsAsTheCommandMeant)
         {"a longer variable is no current directory", "docker run -v $PWDX/a:/a -v '$(pwd)':/b app",
          "    volumes:\n      - $PWDX/a:/a\n      - $$(pwd):/b\n"},
         {"$ as Compose reads it",
-         "docker run -v '/$x':/a -v \"/$y\":/b -v /${z:-d}:/c -v /$1:/d -v /a$:/e -v '/${w}':/f -v /${#n}:/g app",
+         "docker run -v '/$x':/a -v \"/$y\":/b -v /${z:-d}:/c -v '/$1':/d -v /a$:/e -v '/${w}':/f -v /${#n}:/g app",
          "    volumes:\n      - /$$x:/a\n      - /$y:/b\n      - /${z:-d}:/c\n      - /$$1:/d\n      - /a$$:/e\n"
          "      - /$${w}:/f\n      - /$${#n}:/g\n"},
+        {"a script's positional parameter: its default, or left out as the shell's value",
+         "docker run -v /${1:-data}:/a -v \"${2-/srv}/$(pwd)\":/b -v /$1:/c -v \"/${2}\":/d -v /${3:+x}:/e app",
+         "    volumes:\n      - /data:/a\n      - /srv/${PWD}:/b\n"},
         {"an escaped $ is a $", "docker run -v /a\\$b:/a -v \"/c\\$d\":/c app",
          "    volumes:\n      - /a$$b:/a\n      - /c$$d:/c\n"},
         {"PowerShell's environment variables", "docker run -v $env:APPDATA/x:/x -v ${Env:TEMP}/y:/y app",

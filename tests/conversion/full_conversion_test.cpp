@@ -163,6 +163,22 @@ TEST(FullConversion, StartsTheContainerDockerWould)
          "-e O=$OTHER -e H=$HOME nginx:${VERSION:-latest}",
          {"    image: nginx:1.25\n    ports:\n      - 8080:80\n", "    container_name: web-1.25\n",
           "      O: $OTHER\n      H: $HOME\n"}},
+        {"cmd's set NAME=value is used where %NAME% or $NAME stands, and passed on by -e NAME",
+         "@echo off\r\nset TAG=3.9\r\nSET \"DATA=C:\\My Data\"\r\nset LOG=a b\r\nset -e\r\nset /a N=1+1\r\n"
+         "docker run -v %DATA%:/data -e LOG -e N=%N% -e U=%UNSET% python:%TAG%",
+         {"    image: python:3.9\n", "      - C:\\My Data:/data\n",
+          "      LOG: a b\n      N: '%N%'\n      U: '%UNSET%'\n"}},
+        {"PowerShell's $name = value and $env:NAME = value are used, and $env:NAME is passed on",
+         "$port = 8080\n$tag='1.25'\n${dir} = \"$env:USERPROFILE\\site\"\n$env:TZ = \"Europe/Sofia\"\n$n = Get-Random "
+         "9\n"
+         "docker run -p ${port}:80 -v ${dir}:/usr/share/nginx/html -e TZ -e T=$env:TZ -e N=$n nginx:$tag",
+         {"    image: nginx:1.25\n    ports:\n      - 8080:80\n    volumes:\n      - "
+          "${USERPROFILE}\\site:/usr/share/nginx/html\n",
+          "      TZ: Europe/Sofia\n      T: Europe/Sofia\n      N: $n\n"}},
+        {"a positional parameter with a default is its default; one without is the shell's",
+         "docker run --name ${2:-web} -e MODE=$1 -e ALL=\"$*\" -p ${PORT:-8080}:80 app:${1:-latest}",
+         {"    image: app:latest\n", "    container_name: web\n", "(попълнете я): --env MODE=$1, --env ALL=$*\n"},
+         {"      MODE:", "      ALL:"}},
         {"a default holding a substitution gets its own Compose form",
          "BASE=\"${BASE:-$(pwd)}\"\ndocker run -v \"${BASE}/etc:/etc/x\" -e W=${W:-`pwd`} -e T=${TZ:-$(cat /etc/tz)} "
          "img",
@@ -243,12 +259,26 @@ TEST(FullConversion, SeveralCommandsBecomeSeveralServices)
         {"a service takes its container's name",
          "docker run --name first app\ndocker run --name 'se cond' app",
          {"first", "se-cond"}},
+        {"a name the text set in a variable is its value; one Compose fills in is as typed",
+         "N=db\ndocker run --name $N redis\n$name = \"web\"\ndocker run --name $name nginx\ndocker run --name x-$U app",
+         {"db", "web", "x--U"}},
         {"the same name twice: a number", "docker run --name app nginx\ndocker run app", {"app", "app-2"}},
         {"the same image twice without a name: a number",
          "docker run app\ndocker run app\ndocker run app",
          {"app", "app-2", "app-3"}},
         {"other commands are passed over", "cd /srv\nsudo docker pull nginx\nsudo docker run nginx", {"nginx"}},
         {"a text without docker run is one command's arguments", "-p 80:80 nginx", {"nginx"}},
+        {"a run inside $(...) or backticks runs first",
+         "docker inspect $(docker run -d --name cache redis:7) | grep IPAddress\nID=`docker run -d db`\n"
+         "docker run --link \"$(docker run -d --name a alpine)\":x app",
+         {"cache", "db", "a", "app"}},
+        {"a text whose only docker word is inside $(...)", "CID=$(docker run -d --name db postgres)", {"db"}},
+        {"a substitution among the options is no image; alone, it is",
+         "docker run -d $(for d in dri; do echo \"--device /dev/$d\"; done) jellyfin\ndocker run --rm \"$(docker build "
+         "-q .)\"",
+         {"jellyfin", "--docker-build--q-.-"}},
+        {"a placeholder --name keeps the image's name", "docker run --name <container-name> nginx", {"nginx"}},
+
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
