@@ -146,20 +146,6 @@ private:
     Created created_;
 };
 
-// Whether any word of the text names docker, podman or their compose programs: without
-// one, the text is the arguments of a docker run.
-bool names_a_program(std::string_view text)
-{
-    CommandLineReader reader(text);
-    Word word;
-    for (Token token = reader.next(word); token != Token::End; token = reader.next(word)) {
-        if (token == Token::Word && program_of(word.text) != Program::Other) {
-            return true;
-        }
-    }
-    return false;
-}
-
 // Reads the commands of a text, token by token, into the project.
 class ProjectReader
 {

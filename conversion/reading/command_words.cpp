@@ -1,6 +1,7 @@
 #include "reading/command_words.h"
 
 #include "ascii.h"
+#include "reading/command_line_reader.h"
 
 #include <algorithm>
 #include <array>
@@ -36,7 +37,8 @@ std::string base_name(std::string_view word)
 Program program_of(std::string_view word)
 {
     const std::string name = base_name(word);
-    if (name == "docker" || name == "podman") {
+    // nerdctl (also as Lima's nerdctl.lima) and finch take docker's commands and options.
+    if (name == "docker" || name == "podman" || name == "nerdctl" || name == "nerdctl.lima" || name == "finch") {
         return Program::Engine;
     }
     if (name == "docker-compose" || name == "podman-compose") {
@@ -63,6 +65,16 @@ bool global_option_takes_value(std::string_view option)
         "--tlscacert",
         "--tlscert",
         "--tlskey",
+        // nerdctl's
+        "-a",
+        "--address",
+        "-n",
+        "--namespace",
+        "--snapshotter",
+        "--cni-path",
+        "--cni-netconfpath",
+        "--data-root",
+        "--hosts-dir",
         // podman's
         "--connection",
         "--url",
@@ -76,6 +88,18 @@ bool global_option_takes_value(std::string_view option)
         "--ssh",
     });
     return std::ranges::find(with_value, option) != with_value.end();
+}
+
+bool names_a_program(std::string_view text)
+{
+    CommandLineReader reader(text);
+    Word word;
+    for (Token token = reader.next(word); token != Token::End; token = reader.next(word)) {
+        if (token == Token::Word && program_of(word.text) != Program::Other) {
+            return true;
+        }
+    }
+    return false;
 }
 
 bool is_assignment(std::string_view word)
