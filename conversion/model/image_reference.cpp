@@ -296,8 +296,10 @@ ReferenceCheck check(const Checked& checked)
     if (has_tag && tag.empty()) {
         return {ReferenceFault::TrailingColon, {}};
     }
-    if (const auto bad = std::ranges::find_if_not(text, is_reference_character); bad != text.end()) {
-        return {ReferenceFault::Character, character_at(text, static_cast<std::size_t>(bad - text.begin()))};
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (!is_reference_character(text[i])) {
+            return {ReferenceFault::Character, character_at(text, i)};
+        }
     }
     if (name.empty()) {
         return {ReferenceFault::Empty, {}};
