@@ -85,19 +85,28 @@ std::string_view other_tool_run(std::string_view line)
     return {};
 }
 
-// The signs, each tried on every line of the text at its start, without the line break.
+// The signs, each tried on the lines of the text, without their line breaks: on every
+// line, or only on the first one that is not blank, a comment or a Dockerfile's ARG (a
+// Dockerfile starts with FROM; one written by a script's here-document is the script's).
 struct Sign
 {
     PasteKind kind;
+    bool first_line_only;
     bool (*shows)(std::string_view line);
 };
 
 constexpr auto signs = std::to_array<Sign>({
-    {PasteKind::ComposeFile, starts_compose_file},
-    {PasteKind::KubernetesFile, starts_kubernetes_file},
-    {PasteKind::Dockerfile, starts_dockerfile},
-    {PasteKind::OtherTool, [](std::string_view line) { return !other_tool_run(line).empty(); }},
+    {PasteKind::ComposeFile, false, starts_compose_file},
+    {PasteKind::KubernetesFile, false, starts_kubernetes_file},
+    {PasteKind::Dockerfile, true, starts_dockerfile},
+    {PasteKind::OtherTool, false, [](std::string_view line) { return !other_tool_run(line).empty(); }},
 });
+
+bool is_before_first_line(std::string_view line)
+{
+    const std::size_t first = line.find_first_not_of(" \t");
+    return first == std::string_view::npos || line[first] == '#' || line.starts_with("ARG ");
+}
 
 // The text is one word, a web address.
 bool is_web_address(std::string_view text)
@@ -114,6 +123,7 @@ std::optional<WrongPaste> find_wrong_paste(std::string_view text)
     if (is_web_address(text)) {
         return WrongPaste{PasteKind::WebAddress, {}};
     }
+    bool past_first_line = false;
     for (std::size_t start = 0; start < text.size();) {
         const std::size_t end = std::min(text.find('\n', start), text.size());
         std::string_view line = text.substr(start, end - start);
@@ -121,10 +131,11 @@ std::optional<WrongPaste> find_wrong_paste(std::string_view text)
             line.remove_suffix(1);
         }
         for (const Sign& sign : signs) {
-            if (sign.shows(line)) {
+            if ((!sign.first_line_only || !past_first_line) && sign.shows(line)) {
                 return WrongPaste{sign.kind, std::string(other_tool_run(line))};
             }
         }
+        past_first_line = past_first_line || !is_before_first_line(line);
         start = end + 1;
     }
     return std::nullopt;

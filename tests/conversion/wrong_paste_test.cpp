@@ -101,8 +101,9 @@ TEST(WrongPaste, IsNamedInBothModes)
          "FROM node:20-alpine\nWORKDIR /app\nCOPY . .\nRUN npm ci\nEXPOSE 3000\nCMD [\"node\", \"server.js\"]\n",
          {false, dockerfile},
          {false, dockerfile}},
-        {"a Dockerfile with a parser directive and a stage name",
-         "# syntax=docker/dockerfile:1\nFROM --platform=$BUILDPLATFORM golang:1.22 AS build\nRUN go build ./...\n",
+        {"a Dockerfile with a parser directive, an ARG and a stage name",
+         "# syntax=docker/dockerfile:1\nARG GO=1.22\n\nFROM --platform=$BUILDPLATFORM golang:1.22 AS build\nRUN go "
+         "build ./...\n",
          {false, dockerfile},
          {false, dockerfile}},
         {"a Dockerfile that runs docker fails, and says so",
@@ -172,6 +173,12 @@ TEST(WrongPaste, IsNamedInBothModes)
          "services:\n  web:\n    image: nginx\n\ndocker run -d nginx\n",
          {},
          {}},
+        {"a script that writes a Dockerfile and builds it is docker commands without a run",
+         "cat > Dockerfile <<EOF\nFROM nginx:1.25\nEOF\ndocker build -t site .",
+         {true, "Текстът съдържа „docker build“, но не и docker run. Поставете команда docker run (или docker "
+                "create), която описва контейнера, например: docker run -d -p 80:80 nginx"},
+         {true, "Текстът съдържа „docker build“, но не и docker run. Поставете команда docker run (или docker "
+                "create), която описва контейнера, например: docker run -d -p 80:80 nginx"}},
         {"kubectl run next to a docker run", "kubectl run web --image=nginx\ndocker run -d nginx", {}, {}},
         {"a web address among the options is the value it is", "docker run -e URL=https://example.com nginx", {}, {}},
     };
