@@ -50,8 +50,8 @@ Container ordinary_part(Container& container)
     return ordinary;
 }
 
-// The first notices: what the text is, when it is a wrong paste that names neither docker
-// nor podman; else each image of the file that docker would refuse.
+// The first notices: what the text is, when it is a wrong paste that names no docker,
+// podman, nerdctl or finch; else each image of the file that docker would refuse.
 void name_wrong_paste(const std::optional<WrongPaste>& wrong_paste, CommandText& read, const ComposeFile& file,
                       std::vector<std::string>& notices)
 {
