@@ -395,7 +395,7 @@ std::string reason(const ReferenceCheck& found)
     case ReferenceFault::Blank:
         return "в него има интервал";
     case ReferenceFault::Scheme:
-        return "започва със „" + found.detail + "“, а образът се пише без схема";
+        return "започва с „" + found.detail + "“, а образът се пише без схема";
     case ReferenceFault::Capitals:
         return "в името на хранилището (repository) има главни букви, а Docker приема само малки";
     case ReferenceFault::TrailingColon:

@@ -131,7 +131,7 @@ TEST(ImageReference, NoticeSaysWhatIsMeant)
               "хранилището (repository) има главни букви, а Docker приема само малки. Вероятно е "
               "„${REGISTRY}/myapp:${TAG}“.");
     EXPECT_EQ(conversion::refused_image_notice("https://ghcr.io/Owner/app", "https://ghcr.io/Owner/app"),
-              "Docker не приема образа „https://ghcr.io/Owner/app“ (invalid reference format): започва със "
+              "Docker не приема образа „https://ghcr.io/Owner/app“ (invalid reference format): започва с "
               "„https://“, а образът се пише без схема.");
     const std::string long_image = std::string(300, 'a') + "!";
     const std::string notice = conversion::refused_image_notice(long_image, long_image);
