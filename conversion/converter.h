@@ -5,6 +5,9 @@
 //   text of the input field (or standard input)
 //     -> convert()                      (converter.cpp) trims the text, decides the mode
 //   reading/   the text as bash reads it
+//     -> find_wrong_paste()             (wrong_paste.h) the signs of a text that is no
+//                                        command: a web address, a Compose file, a
+//                                        Dockerfile, another tool's run
 //     -> remove_line_continuations()    (line_continuations.h) joins the lines
 //     -> CommandLineReader              (command_line_reader.h) words and operators:
 //                                        quotes, $(...), ${...}, $'...', braces, <placeholders>
@@ -26,7 +29,9 @@
 //                                        indents kept by BlockEmitter (block_emitter.h);
 //                                        every value through yaml_scalar(); names made fit
 //                                        for Compose (compose_names.h)
-//     -> compose text and notices       (output field, and the notice area)
+//     -> compose text and notices       (output field, and the notice area); first the
+//                                        wrong paste, or each image that docker's
+//                                        reference grammar refuses (image_reference.h)
 //     -> generate_instructions()        (instructions.cpp) fixed Bulgarian steps around it
 //
 // The ordinary conversion writes the image, ports, -v volumes, restart and logging of the
@@ -66,7 +71,8 @@ struct Conversion
 // text is read and written, and the notices are gathered. The argument is taken by value
 // so that callers with a large buffer can move it in. Text that is not valid UTF-8 is read
 // with U+FFFD for every invalid byte. Throws ConversionError when the text names no image,
-// an image without a name, or holds docker commands but no run.
+// an image without a name, or holds docker commands but no run; for a wrong paste, its
+// description says what the text is.
 Conversion convert(std::string text, ConversionOptions options = {});
 
 // The compose text of convert().

@@ -21,52 +21,9 @@ namespace {
 // The texts name at most this many of the other commands.
 constexpr std::size_t most_passed_over = 20;
 
-// Commands inside $(...) are read this many levels deep.
-constexpr int deepest_inner_commands = 3;
-
 bool is_word(std::string_view word, std::string_view lower)
 {
     return ascii::equals_ignoring_case(word, lower);
-}
-
-// The commands of a $(...), `...`, <(...) or >(...) that may hold a docker command; empty for
-// a positional parameter and for $((...)), which is arithmetic.
-std::string_view inner_commands(const Word& word, const Substitution& substitution)
-{
-    const std::string_view written = word.text.substr(substitution.offset, substitution.length);
-    if (substitution.current_directory || written.size() < 2 || written.starts_with("$((")) {
-        return {};
-    }
-    if (written.front() == '`') {
-        return written.substr(1, written.size() - 2);
-    }
-    return written[1] == '(' ? written.substr(2, written.size() - 3) : std::string_view();
-}
-
-// Whether any word of the text names docker, podman or their compose programs, also inside
-// a $(...): without one, the text is the arguments of a docker run.
-// NOLINTNEXTLINE(misc-no-recursion): no deeper than deepest_inner_commands
-bool names_a_program(std::string_view text, int depth = 0)
-{
-    CommandLineReader reader(text);
-    Word word;
-    for (Token token = reader.next(word); token != Token::End; token = reader.next(word)) {
-        if (token != Token::Word) {
-            continue;
-        }
-        if (program_of(word.text) != Program::Other) {
-            return true;
-        }
-        if (depth < deepest_inner_commands) {
-            for (const Substitution& substitution : word.substitutions) {
-                const std::string_view inner = inner_commands(word, substitution);
-                if (!inner.empty() && names_a_program(inner, depth + 1)) {
-                    return true;
-                }
-            }
-        }
-    }
-    return false;
 }
 
 // PowerShell's $name, ${name} or $env:NAME at the start of an assignment ($port = 8080): the

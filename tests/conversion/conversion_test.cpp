@@ -218,6 +218,8 @@ TEST(RunCommandReading, CommandsAsPastedFromDocumentation)
         {"docker container run", "docker container run --restart=always redis", "redis", {}, {}, "always"},
         {"podman, any letter case", "PODMAN Run -p 5432:5432 postgres", "postgres", {"5432:5432"}},
         {"winpty", "winpty docker run -it ubuntu", "ubuntu"},
+        {"nerdctl, with its own option before run", "nerdctl -n k8s.io run -p 80:80 nginx", "nginx", {"80:80"}},
+        {"finch", "finch run -v /srv:/srv nginx", "nginx", {}, {"/srv:/srv"}},
         {"bare arguments without docker run", "-p 80:80 nginx", "nginx", {"80:80"}},
         {"a comment line", "# start the proxy\ndocker run -p 80:80 traefik # the image\n", "traefik", {"80:80"}},
         {"a byte-order mark",
