@@ -332,7 +332,8 @@ struct Created
 // Everything a text asks for.
 struct Project
 {
-    std::vector<Container> containers;    // one per docker run, in order
+    std::vector<Container> containers;    // one per docker run, in order (see CommandText::For)
+    std::size_t runs = 0;                 // the docker runs with an image, kept or only counted
     std::vector<Created> networks;        // docker network create
     std::vector<Created> volumes;         // docker volume create
     std::vector<std::string> passed_over; // the other commands, by name ("docker pull", "cd"), once each

@@ -164,7 +164,9 @@ bool names_a_program(std::string_view text)
 class ProjectReader
 {
 public:
-    ProjectReader(TextKeeper& texts, Project& project) : texts_(texts), project_(project) {}
+    ProjectReader(TextKeeper& texts, Project& project, CommandText::For use)
+        : texts_(texts), project_(project), use_(use)
+    {}
 
     void read()
     {
@@ -344,7 +346,10 @@ private:
     {
         stage_ = Stage::InRun;
         any_run_ = true;
-        run_.emplace(texts_, std::move(command_environment_));
+        using enum ContainerBuilder::Keep;
+        const ContainerBuilder::Keep keep =
+            use_ == CommandText::For::FullFile ? Everything : (project_.runs == 0 ? OrdinaryPart : Nothing);
+        run_.emplace(texts_, keep, std::move(command_environment_));
     }
 
     static bool name_length_is_whole(std::string_view word)
@@ -378,7 +383,11 @@ private:
         switch (stage_) {
         case Stage::InRun:
             if (run_->has_image()) {
-                project_.containers.push_back(run_->take());
+                // The ordinary file keeps the first run; the later ones are only counted.
+                if (use_ == CommandText::For::FullFile || project_.runs == 0) {
+                    project_.containers.push_back(run_->take());
+                }
+                ++project_.runs;
             }
             break;
         case Stage::InCreate:
@@ -438,6 +447,7 @@ private:
 
     TextKeeper& texts_;
     Project& project_;
+    CommandText::For use_;
     bool arguments_only_ = false;
     bool arguments_read_ = false;
 
@@ -470,9 +480,9 @@ std::string joined_lines(std::string text)
 
 } // namespace
 
-CommandText::CommandText(std::string text) : texts_(joined_lines(std::move(text)))
+CommandText::CommandText(std::string text, For use) : texts_(joined_lines(std::move(text)))
 {
-    ProjectReader(texts_, project_).read();
+    ProjectReader(texts_, project_, use).read();
 }
 
 } // namespace conversion
