@@ -96,6 +96,10 @@ void ContainerBuilder::read(const Word& word)
 Container ContainerBuilder::take()
 {
     attach_network_details();
+    // The lists that may hold millions of texts need their indexes no more.
+    container_.ports.release_index();
+    container_.logging.options.release_index();
+    container_.environment.release_index();
     if (container_.command_computed) {
         // The command cannot run without the values the shell gave it: it is left out.
         container_.command.clear();

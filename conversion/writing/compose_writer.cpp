@@ -745,6 +745,31 @@ void append_secret_declarations(std::string& out, const ComposeFile& file)
     }
 }
 
+// About the length of the file's longest parts, the lists a command may give by the
+// million, so that such a file is written into one buffer rather than copied at each
+// doubling of its text. Each value takes at most a line of its own besides its text.
+std::size_t expected_size(const ComposeFile& file)
+{
+    constexpr std::size_t per_value = 16; // indent, "- " or ": ", quotes, line feed
+    std::size_t size = 4096;
+    const auto add = [&size](Text text) { size += text.size() + per_value; };
+    for (const ComposeService& service : file.services) {
+        const Container& container = *service.container;
+        std::ranges::for_each(container.ports.items(), add);
+        std::ranges::for_each(container.command, add);
+        for (const Mount& mount : container.mounts) {
+            add(mount.short_form.value_or(Text()));
+        }
+        for (const OrderedMap* map : {&container.logging.options, &container.environment}) {
+            for (const auto& [key, value] : map->entries()) {
+                add(key);
+                add(value.value_or(Text()));
+            }
+        }
+    }
+    return size;
+}
+
 } // namespace
 
 std::string write_compose(const ComposeFile& file)
@@ -766,7 +791,9 @@ std::string write_compose(const ComposeFile& file)
         }
     }
 
-    std::string out = "version: '3.8'\n\nname: ";
+    std::string out;
+    out.reserve(expected_size(file));
+    out.append("version: '3.8'\n\nname: ");
     append_yaml_scalar(out, file.name, ScalarType::Text);
     out.append("\n\nservices:\n");
     for (std::size_t i = 0; i < file.services.size(); ++i) {
