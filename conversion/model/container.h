@@ -1,9 +1,9 @@
 #pragma once
 
 // The model of what a text asks for: a container for each docker run (or docker create),
-// and the networks and volumes the text creates. It holds every option the commands gave,
-// in types named after what they hold; which of it goes into the file is the writer's
-// and the conversion's business (converter.cpp).
+// and the networks and volumes the text creates, in types named after what they hold. For
+// the full file it holds every option the commands gave; for the ordinary file only what
+// that file writes and its notices count (CommandText::For).
 
 #include "model/run_options.h"
 #include "writing/yaml_scalar.h"
