@@ -50,7 +50,8 @@ Container ordinary_part(Container& container)
 Conversion convert(std::string text, ConversionOptions options)
 {
     trim_white_space_in_place(text);
-    CommandText read(std::move(text), options.all_options ? CommandText::For::FullFile : CommandText::For::OrdinaryFile);
+    CommandText read(std::move(text),
+                     options.all_options ? CommandText::For::FullFile : CommandText::For::OrdinaryFile);
     Project& project = read.project();
 
     ComposeFile file;
