@@ -129,7 +129,7 @@ def ordinary_rows(table, units, ports):
     table.add(f"CLI peak RSS, {size} of distinct -p, -v, --log-opt and -e", f"{rss / MiB:,.0f} MiB",
               f"{size} (input)", f"{ratio:.2f}", "≤ 3.00", ratio <= 3.0)
     rss = statistics.median(ports["max_rss_kib"]) * 1024
-    table.add(f"CLI peak RSS, {ports['ports']:,} distinct ports ({ports['input_bytes'] / MiB:.0f} MiB)",
+    table.add(f"CLI peak RSS, {ports['ports']:,} distinct ports ({ports['input_bytes'] / MiB:.1f} MiB)",
               f"{rss / MiB:,.0f} MiB", "", "", "≤ 596 MiB" if ports["ports"] == 4500000 else "reported",
               rss <= 596 * MiB if ports["ports"] == 4500000 else None)
 
