@@ -96,7 +96,7 @@ void ContainerBuilder::read(const Word& word)
 Container ContainerBuilder::take()
 {
     attach_network_details();
-    // The lists that may hold millions of texts need their indexes no more.
+    // The lists a command gives by the million need their indexes no more.
     container_.ports.release_index();
     container_.logging.options.release_index();
     container_.environment.release_index();

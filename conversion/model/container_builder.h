@@ -31,7 +31,7 @@ public:
     };
 
     // `environment` holds the variables set for the docker command alone (X=1 docker run).
-    explicit ContainerBuilder(TextKeeper& texts, Keep keep = Keep::Everything, ShellVariables environment = {})
+    ContainerBuilder(TextKeeper& texts, Keep keep, ShellVariables environment = {})
         : texts_(texts), keep_(keep), environment_(std::move(environment)), option_uses_(run_options().size())
     {}
 
