@@ -47,4 +47,36 @@ std::string volumes_command(std::size_t count)
     return out;
 }
 
+std::string option_units_command(std::size_t bytes)
+{
+    constexpr std::string_view last = "nginx:1.25\n";
+    std::string out = "docker run \\\n";
+    out.reserve(bytes + 1024);
+    for (std::size_t i = 0;; ++i) {
+        const std::string n = std::to_string(i);
+        const std::size_t before = out.size();
+        out.append("-p ").append(n).append(":").append(n);
+        out.append(" -v /srv/d").append(n).append(":/v").append(n);
+        out.append(" --log-opt k").append(n).append("=v").append(n);
+        out.append(" -e X").append(n).append("=y \\\n");
+        if (out.size() + last.size() > bytes) {
+            out.resize(before);
+            break;
+        }
+    }
+    out.append(last);
+    return out;
+}
+
+std::string ports_command(std::size_t count)
+{
+    std::string out = "docker run \\\n";
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::string n = std::to_string(1000000 + i);
+        out.append("  -p ").append(n).append(":").append(n).append(" \\\n");
+    }
+    out.append("  nginx\n");
+    return out;
+}
+
 } // namespace bench

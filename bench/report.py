@@ -3,7 +3,8 @@
   python3 report.py [--quick] RESULTS_DIR
 
 RESULTS_DIR holds conversion.json (Google Benchmark's JSON), cli_rss.json, cli_script.json,
-cli_script_volumes.json and startup.json (written by scripts/bench and startup.py). Prints a Markdown table with one
+cli_script_volumes.json, cli_units.json, cli_ports.json and startup.json (written by
+scripts/bench and startup.py). Prints a Markdown table with one
 row per measure: the figure, what it is compared with, the ratio, the target, and PASS or
 MISS (no verdict after --quick, whose single short runs only prove that every benchmark
 still works, nor for the rows that are only reported). Exits 1 when a benchmark failed.
@@ -119,6 +120,20 @@ def cli_script_rows(table, timings, volume_timings):
                    f"({volume_timings['input_bytes'] / MiB:.1f} MiB)")
 
 
+def ordinary_rows(table, units, ports):
+    size = f"{units['input_bytes'] / MiB:.0f} MiB"
+    cli_script_row(table, units, "cli_us",
+                   f"CLI against a 20-line Python script, {size} of distinct -p, -v, --log-opt and -e")
+    rss = statistics.median(units["max_rss_kib"]) * 1024
+    ratio = rss / units["input_bytes"]
+    table.add(f"CLI peak RSS, {size} of distinct -p, -v, --log-opt and -e", f"{rss / MiB:,.0f} MiB",
+              f"{size} (input)", f"{ratio:.2f}", "≤ 3.00", ratio <= 3.0)
+    rss = statistics.median(ports["max_rss_kib"]) * 1024
+    table.add(f"CLI peak RSS, {ports['ports']:,} distinct ports ({ports['input_bytes'] / MiB:.1f} MiB)",
+              f"{rss / MiB:,.0f} MiB", "", "", "≤ 596 MiB" if ports["ports"] == 4500000 else "reported",
+              rss <= 596 * MiB if ports["ports"] == 4500000 else None)
+
+
 def startup_rows(table, startup):
     ours, floor = startup["compose-converter"], startup["floor-window"]
     rounds = len(ours["first_paint_ms"])
@@ -141,6 +156,7 @@ def main():
     cli_row(table, load(os.path.join(results, "cli_rss.json")))
     cli_script_rows(table, load(os.path.join(results, "cli_script.json")),
                     load(os.path.join(results, "cli_script_volumes.json")))
+    ordinary_rows(table, load(os.path.join(results, "cli_units.json")), load(os.path.join(results, "cli_ports.json")))
     startup_rows(table, load(os.path.join(results, "startup.json")))
     table.print()
     print()

@@ -38,8 +38,9 @@ std::vector<std::string> service_names(const std::vector<Container>& containers)
     return names;
 }
 
-// What the ordinary file takes of a container: its image, ports, -v volumes, restart
-// policy and logging.
+// What the ordinary file writes of the run the reading kept for it: its image, ports, -v
+// volumes, restart policy and logging. The command after the image and the values the
+// shell computes stay behind, for the notices alone.
 Container ordinary_part(Container& container)
 {
     Container ordinary;
@@ -47,7 +48,6 @@ Container ordinary_part(Container& container)
     ordinary.image_as_typed = container.image_as_typed;
     ordinary.ports = std::move(container.ports);
     ordinary.mounts = std::move(container.mounts);
-    std::erase_if(ordinary.mounts, [](const Mount& mount) { return !mount.short_form; });
     ordinary.restart = container.restart;
     ordinary.logging = std::move(container.logging);
     return ordinary;
@@ -80,7 +80,8 @@ void name_wrong_paste(const std::optional<WrongPaste>& wrong_paste, CommandText&
 // The conversion of the trimmed text.
 Conversion convert_trimmed(std::string text, ConversionOptions options, const std::optional<WrongPaste>& wrong_paste)
 {
-    CommandText read(std::move(text));
+    CommandText read(std::move(text),
+                     options.all_options ? CommandText::For::FullFile : CommandText::For::OrdinaryFile);
     Project& project = read.project();
 
     ComposeFile file;

@@ -14,7 +14,8 @@
 //   model/     what the text asks for
 //     -> CommandText                    (project_reader.h) splits the commands and sorts
 //                                        them: docker run / create, network create, volume
-//                                        create (create_reader.h), and the rest, passed over
+//                                        create (create_reader.h), and the rest, passed
+//                                        over; told once what the file will use of them
 //     -> ContainerBuilder               (container_builder.h) docker run's grammar; each
 //                                        option goes where its row of the option table
 //                                        (run_options.cpp) says: a plain key, the comment,
@@ -36,7 +37,9 @@
 //
 // The ordinary conversion writes the image, ports, -v volumes, restart and logging of the
 // first run; the full conversion every run with every option. Both read the text the same
-// way and use the same writer; only convert() tells them apart.
+// way and use the same writer. convert() tells the reading which file it is for, and the
+// reading keeps only what that file writes: for the ordinary file, the other options of
+// the first run and the later runs are only counted, for the notices.
 //
 // A conversion either returns text or throws ConversionError (conversion_error.h),
 // whose description is shown to the user as it stands.

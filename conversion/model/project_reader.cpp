@@ -50,7 +50,8 @@ class ProjectReader
 public:
     // `depth` is that of a reader of the commands inside a $(...), which adds the runs it
     // finds to the same project.
-    ProjectReader(TextKeeper& texts, Project& project, int depth = 0) : texts_(texts), project_(project), depth_(depth)
+    ProjectReader(TextKeeper& texts, Project& project, CommandText::For use, int depth = 0)
+        : texts_(texts), project_(project), use_(use), depth_(depth)
     {}
 
     void read()
@@ -116,7 +117,7 @@ private:
             if (inner.empty() || !names_a_program(inner)) {
                 continue;
             }
-            ProjectReader reader(texts_, project_, depth_ + 1);
+            ProjectReader reader(texts_, project_, use_, depth_ + 1);
             reader.read_commands(word.built ? std::string_view(texts_.keep(std::string(inner))) : inner);
             any_run_ = any_run_ || reader.any_run_;
             if (first_program_command_.empty()) {
@@ -350,7 +351,10 @@ private:
     {
         stage_ = Stage::InRun;
         any_run_ = true;
-        run_.emplace(texts_, std::move(command_environment_));
+        using enum ContainerBuilder::Keep;
+        const ContainerBuilder::Keep keep =
+            use_ == CommandText::For::FullFile ? Everything : (project_.runs == 0 ? OrdinaryPart : Nothing);
+        run_.emplace(texts_, keep, std::move(command_environment_));
     }
 
     static bool name_length_is_whole(std::string_view word)
@@ -384,7 +388,11 @@ private:
         switch (stage_) {
         case Stage::InRun:
             if (run_->has_image()) {
-                project_.containers.push_back(run_->take());
+                // The ordinary file keeps the first run; the later ones are only counted.
+                if (use_ == CommandText::For::FullFile || project_.runs == 0) {
+                    project_.containers.push_back(run_->take());
+                }
+                ++project_.runs;
             }
             break;
         case Stage::InCreate:
@@ -447,6 +455,7 @@ private:
 
     TextKeeper& texts_;
     Project& project_;
+    CommandText::For use_;
     int depth_;
     bool arguments_only_ = false;
     bool arguments_read_ = false;
@@ -484,9 +493,9 @@ std::string joined_lines(std::string text)
 
 } // namespace
 
-CommandText::CommandText(std::string text) : texts_(joined_lines(std::move(text)))
+CommandText::CommandText(std::string text, For use) : texts_(joined_lines(std::move(text)))
 {
-    ProjectReader(texts_, project_).read();
+    ProjectReader(texts_, project_, use).read();
 }
 
 } // namespace conversion

@@ -21,9 +21,16 @@ namespace conversion {
 class CommandText
 {
 public:
+    // What the conversion writes of the text, and so what the reading keeps.
+    enum class For : unsigned char {
+        FullFile,     // every run, with every option
+        OrdinaryFile, // the first run's image, ports, -v volumes, restart and logging; its
+                      // other options and the later runs only counted, for the notices
+    };
+
     // Throws ConversionError: NoImage when no run has an image (or the text holds no
     // command at all), NoRun when it holds docker commands but no run.
-    explicit CommandText(std::string text);
+    explicit CommandText(std::string text, For use = For::FullFile);
     CommandText(const CommandText&) = delete;
     CommandText& operator=(const CommandText&) = delete;
     CommandText(CommandText&&) = delete;
