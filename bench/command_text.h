@@ -15,6 +15,10 @@
 // small.
 //
 // A third text holds many values of one option only: distinct volumes on one line.
+//
+// A README is a document: sections of headings and prose (with apostrophes, parentheses
+// and inline code), a fenced bash block with a docker run, a YAML block, a terminal
+// session with output and a step list, numbered so that every section's values are new.
 
 #include <cstddef>
 #include <string>
@@ -35,5 +39,8 @@ std::string realistic_command(std::size_t bytes, Values values);
 // "docker run -v /srv/0:/data/0 -v /srv/1:/data/1 ... nginx:1.25-alpine": `count` distinct
 // volumes on one line (400,000 of them make 11 MB).
 std::string volumes_command(std::size_t count);
+
+// A README of such sections, of at least `bytes` bytes (and less than one section more).
+std::string readme_document(std::size_t bytes);
 
 } // namespace bench

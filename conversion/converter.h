@@ -5,6 +5,9 @@
 //   text of the input field (or standard input)
 //     -> convert()                      (converter.cpp) trims the text, decides the mode
 //   reading/   the text as bash reads it
+//     -> shell_text_of()                (pasted_document.h) the shell text of a pasted
+//                                        document: fenced blocks, prompts without their
+//                                        output, inline code; prose passed over whole
 //     -> remove_line_continuations()    (line_continuations.h) joins the lines
 //     -> CommandLineReader              (command_line_reader.h) words and operators:
 //                                        quotes, $(...), ${...}, $'...', braces, <placeholders>

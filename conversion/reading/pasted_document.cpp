@@ -9,6 +9,7 @@
 #include <optional>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace conversion {
@@ -50,183 +51,33 @@ constexpr auto prompts = std::to_array<std::string_view>({
 // The prompts of bash and PowerShell on the lines that continue a command.
 constexpr auto continuation_prompts = std::to_array<std::string_view>({"> ", ">> "});
 
-// Words that start a command: docker's wrappers, shell keywords and builtins, common tools.
-constexpr auto command_words = std::to_array<std::string_view>({
-    // wrappers and other container tools
-    "sudo",
-    "doas",
-    "winpty",
-    "su",
-    "nohup",
-    "env",
-    "xargs",
-    "ssh",
-    "nerdctl",
-    "finch",
-    "kubectl",
-    "helm",
-    "minikube",
-    "colima",
-    "lima",
-    "systemd-run",
-    "runas",
-    // shell keywords and builtins
-    "!",
-    "{",
-    "}",
-    "[",
-    "[[",
-    "fi",
-    "esac",
-    "done",
-    "elif",
-    "function",
-    "cd",
-    "export",
-    "echo",
-    "printf",
-    "alias",
-    "unalias",
-    "unset",
-    "eval",
-    "exec",
-    "pushd",
-    "popd",
-    "ulimit",
-    "umask",
-    "declare",
-    "typeset",
-    "readonly",
-    "shopt",
-    "chdir",
-    "setx",
-    "@echo",
-    "rem",
-    "setlocal",
-    "endlocal",
-    "goto",
-    "cls",
-    "md",
-    // common tools
-    "mkdir",
-    "rmdir",
-    "chmod",
-    "chown",
-    "chgrp",
-    "curl",
-    "wget",
-    "git",
-    "ls",
-    "rm",
-    "cp",
-    "mv",
-    "ln",
-    "cat",
-    "grep",
-    "sed",
-    "awk",
-    "tar",
-    "unzip",
-    "gzip",
-    "gunzip",
-    "apt",
-    "apt-get",
-    "yum",
-    "dnf",
-    "apk",
-    "brew",
-    "pacman",
-    "zypper",
-    "snap",
-    "systemctl",
-    "service",
-    "journalctl",
-    "usermod",
-    "useradd",
-    "groupadd",
-    "newgrp",
-    "sh",
-    "bash",
-    "zsh",
-    "pwsh",
-    "powershell",
-    "cmd",
-    "python",
-    "python3",
-    "pip",
-    "pip3",
-    "npm",
-    "npx",
-    "node",
-    "yarn",
-    "openssl",
-    "htpasswd",
-    "ssh-keygen",
-    "scp",
-    "rsync",
-    "nvidia-smi",
-    "nvidia-ctk",
-    "id",
-    "whoami",
-    "uname",
-    "hostname",
-    "ip",
-    "ifconfig",
-    "netstat",
-    "iptables",
-    "ufw",
-    "firewall-cmd",
-    "setfacl",
-    "semanage",
-    "chcon",
-    "restorecon",
-    "setenforce",
-    "xhost",
-    "tee",
-    "base64",
-    "sha256sum",
-    "jq",
-    "yq",
-    "envsubst",
-    "dd",
-    "umount",
-    "df",
-    "du",
-    "ps",
-    "pkill",
-    "killall",
-    "tr",
-    "uniq",
-    "wc",
-    "realpath",
-    "dirname",
-    "basename",
-    "mktemp",
-    "gpg",
-    "crontab",
-    "sysctl",
-    "modprobe",
-    "icacls",
-    "mklink",
-    "tailscale",
-    "docker-machine",
-    "make",
-});
+// Words that start a command, blank-separated: docker's wrappers and other container
+// tools, shell keywords and builtins, common tools.
+constexpr std::string_view command_words =
+    "sudo doas winpty su nohup env xargs ssh nerdctl finch kubectl helm minikube colima lima "
+    "systemd-run runas ! { } [ [[ fi esac done elif function cd export echo printf alias "
+    "unalias unset eval exec pushd popd ulimit umask declare typeset readonly shopt chdir setx "
+    "@echo rem setlocal endlocal goto cls md mkdir rmdir chmod chown chgrp curl wget git ls rm "
+    "cp mv ln cat grep sed awk tar unzip gzip gunzip apt apt-get yum dnf apk brew pacman "
+    "zypper snap systemctl service journalctl usermod useradd groupadd newgrp sh bash zsh pwsh "
+    "powershell cmd python python3 pip pip3 npm npx node yarn openssl htpasswd ssh-keygen scp "
+    "rsync nvidia-smi nvidia-ctk id whoami uname hostname ip ifconfig netstat iptables ufw "
+    "firewall-cmd setfacl semanage chcon restorecon setenforce xhost tee base64 sha256sum jq "
+    "yq envsubst dd umount df du ps pkill killall tr uniq wc realpath dirname basename mktemp "
+    "gpg crontab sysctl modprobe icacls mklink tailscale docker-machine";
 
 // Commands that are also English words: a line that starts with one continues the
 // paragraph of a prose line before it, unless an assignment follows (set NAME=value).
-constexpr auto english_command_words = std::to_array<std::string_view>({
-    "if",   "then", "else", "for",   "while",  "until",   "do",       "case",  "in",    "select", "time",
-    "set",  "test", "read", "type",  "source", "command", "builtin",  "local", "let",   "return", "shift",
-    "trap", "wait", "true", "false", "exit",   "break",   "continue", "kill",  "help",  "start",  "stop",
-    "open", "find", "sort", "cut",   "watch",  "touch",   "which",    "sleep", "mount", "date",   "head",
-    "tail", "less", "more", "free",  "yes",    "hash",    "call",     "pause",
-});
+constexpr std::string_view english_command_words =
+    "if then else for while until do case in select time set test read type source command "
+    "builtin local let return shift trap wait true false exit break continue kill help start "
+    "stop open find sort cut watch touch which sleep mount date head tail less more free yes "
+    "hash call pause make";
 
 // cmd's words, which cmd users also write in capitals (SET, ECHO).
-constexpr auto cmd_words =
-    std::to_array<std::string_view>({"set", "echo", "@echo", "rem", "call", "cd", "chdir", "md", "mkdir", "setlocal",
-                                     "endlocal", "goto", "pushd", "popd", "cls", "if", "for", "pause"});
+constexpr std::string_view cmd_words =
+    "set echo @echo rem call cd chdir md mkdir setlocal endlocal goto pushd popd cls if for "
+    "pause";
 
 // The words before docker in an inline code span: `sudo docker run ...`.
 constexpr auto span_wrappers =
@@ -242,6 +93,36 @@ template <std::size_t N> bool listed(const std::array<std::string_view, N>& list
     return std::ranges::find(list, word) != list.end();
 }
 
+// The blank-separated words of a list, to look words up in.
+std::unordered_set<std::string_view> word_set(std::string_view words)
+{
+    std::unordered_set<std::string_view> set;
+    for (std::size_t start = 0; start < words.size();) {
+        const std::size_t end = std::min(words.find(' ', start), words.size());
+        set.insert(words.substr(start, end - start));
+        start = end + 1;
+    }
+    return set;
+}
+
+bool is_command_word(std::string_view word)
+{
+    static const std::unordered_set<std::string_view> words = word_set(command_words);
+    return words.contains(word);
+}
+
+bool is_english_command_word(std::string_view word)
+{
+    static const std::unordered_set<std::string_view> words = word_set(english_command_words);
+    return words.contains(word);
+}
+
+bool is_cmd_word(std::string_view word)
+{
+    static const std::unordered_set<std::string_view> words = word_set(cmd_words);
+    return words.contains(word);
+}
+
 bool is_blank(char c)
 {
     return c == ' ' || c == '\t';
@@ -249,14 +130,21 @@ bool is_blank(char c)
 
 std::string_view skip_blanks(std::string_view text)
 {
-    const std::size_t first = text.find_first_not_of(" \t");
-    return first == npos ? std::string_view() : text.substr(first);
+    std::size_t first = 0;
+    while (first < text.size() && is_blank(text[first])) {
+        ++first;
+    }
+    return text.substr(first);
 }
 
 // The first word of text (which starts with no blank), up to a blank.
 std::string_view first_word(std::string_view text)
 {
-    return text.substr(0, std::min(text.find_first_of(" \t"), text.size()));
+    std::size_t end = 0;
+    while (end < text.size() && !is_blank(text[end])) {
+        ++end;
+    }
+    return text.substr(0, end);
 }
 
 std::string_view word_after(std::string_view text, std::string_view word)
@@ -437,6 +325,24 @@ bool closes(const Fence& fence, std::string_view line)
     return length >= fence.length && skip_blanks(rest.substr(length)).empty();
 }
 
+// The characters that may change what is open, by byte: outside quotes, in '...', in
+// "...", and in $'...'.
+using ByteTable = std::array<bool, 256>;
+
+constexpr ByteTable byte_table(std::string_view characters)
+{
+    ByteTable table{};
+    for (const char c : characters) {
+        table[static_cast<unsigned char>(c)] = true;
+    }
+    return table;
+}
+
+constexpr ByteTable special_outside = byte_table("\\'\"#<");
+constexpr ByteTable special_in_single = byte_table("'");
+constexpr ByteTable special_in_double = byte_table("\\\"");
+constexpr ByteTable special_in_ansi_c = byte_table("\\'");
+
 // Whether a line is read on from the one before: a continuation mark, a quote still open,
 // a here-document's lines.
 class OpenConstructs
@@ -464,14 +370,15 @@ public:
             continued_ = false;
             return;
         }
-        for (std::size_t i = 0; i < line.size(); ++i) {
+        // From one character that may change the state to the next.
+        for (std::size_t i = next_special(line, 0); i < line.size(); i = next_special(line, i + 1)) {
             const char c = line[i];
             if (quote_ == '\'') {
-                quote_ = c == '\'' ? '\0' : quote_;
+                quote_ = '\0';
             } else if (quote_ != '\0') { // "..." and $'...', where a backslash escapes
                 if (c == '\\') {
                     ++i;
-                } else if (c == (quote_ == '"' ? '"' : '\'')) {
+                } else {
                     quote_ = '\0';
                 }
             } else if (c == '\\') {
@@ -480,9 +387,11 @@ public:
                 quote_ = i > 0 && line[i - 1] == '$' ? '$' : '\'';
             } else if (c == '"') {
                 quote_ = '"';
-            } else if (c == '#' && (i == 0 || is_blank(line[i - 1]))) {
-                break;
-            } else if (c == '<' && line.substr(i, 3) != "<<<" && line.substr(i, 2) == "<<" && delimiter_.empty()) {
+            } else if (c == '#') {
+                if (i == 0 || is_blank(line[i - 1])) {
+                    break;
+                }
+            } else if (line.substr(i, 3) != "<<<" && line.substr(i, 2) == "<<" && delimiter_.empty()) {
                 i = read_delimiter(line, i + 2);
             }
         }
@@ -493,6 +402,18 @@ public:
     }
 
 private:
+    [[nodiscard]] std::size_t next_special(std::string_view line, std::size_t from) const noexcept
+    {
+        const ByteTable& special = quote_ == '\''  ? special_in_single
+                                   : quote_ == '"' ? special_in_double
+                                   : quote_ == '$' ? special_in_ansi_c
+                                                   : special_outside;
+        while (from < line.size() && !special[static_cast<unsigned char>(line[from])]) {
+            ++from;
+        }
+        return from;
+    }
+
     // The word after "<<": its lines end at a line that is the word, without its quotes.
     std::size_t read_delimiter(std::string_view line, std::size_t at)
     {
@@ -600,11 +521,11 @@ Start start_of(std::string_view text)
         const std::string_view next = word_after(text, word);
         return lower_case || next.starts_with('-') || listed(docker_subcommands, next) ? Start::Command : Start::Prose;
     }
-    if (listed(command_words, word) || is_cmdlet(word) || is_path(word) || word.ends_with("()") ||
-        word_after(text, word).starts_with("()") || (is_all_capitals(word) && listed(cmd_words, lower(word)))) {
+    if (is_command_word(word) || is_cmdlet(word) || is_path(word) || word.ends_with("()") ||
+        word_after(text, word).starts_with("()") || (is_all_capitals(word) && is_cmd_word(lower(word)))) {
         return Start::Command;
     }
-    if (listed(english_command_words, word)) {
+    if (is_english_command_word(word)) {
         return is_assignment(word_after(text, word)) ? Start::Command : Start::EnglishCommand;
     }
     return looks_like_argument(word) ? Start::Argument : Start::Prose;
@@ -682,12 +603,26 @@ private:
     std::size_t next_return_;
 };
 
-// The shell text as it is put together.
+// The shell text as it is put together. While every line is kept as it stands, nothing is
+// copied: the text is then the document's own beginning.
 class ShellText
 {
 public:
+    explicit ShellText(std::string_view document) : document_(document) {}
+
     void keep(std::string_view line, std::string_view line_break)
     {
+        if (separate_ && skip_blanks(line).empty()) {
+            return; // blank lines between pieces add nothing
+        }
+        if (copying_ || separate_ || line.data() != document_.data() + kept_ ||
+            line_break.data() != line.data() + line.size()) {
+            copy();
+        }
+        if (!copying_) {
+            kept_ += line.size() + line_break.size();
+            return;
+        }
         if (separate_ && !text_.empty()) {
             text_.append(";\n");
         }
@@ -705,9 +640,27 @@ public:
 
     void drop() { separate_ = true; }
 
-    std::string take() { return std::move(text_); }
+    // Whether the shell text is the whole document, as it stands.
+    [[nodiscard]] bool whole_document() const noexcept { return !copying_ && kept_ == document_.size(); }
+
+    std::string take()
+    {
+        copy();
+        return std::move(text_);
+    }
 
 private:
+    void copy()
+    {
+        if (!copying_) {
+            copying_ = true;
+            text_.assign(document_.substr(0, kept_));
+        }
+    }
+
+    std::string_view document_;
+    std::size_t kept_ = 0; // how much of the document the text is, while nothing is copied
+    bool copying_ = false;
     std::string text_;
     bool separate_ = false;
 };
@@ -715,9 +668,9 @@ private:
 class DocumentReader
 {
 public:
-    explicit DocumentReader(std::string_view text) : text_(text) {}
+    explicit DocumentReader(std::string_view text) : text_(text), out_(text) {}
 
-    // The shell text, or nothing when the document holds none.
+    // The shell text, or nothing when the document holds none or is all shell text.
     std::optional<std::string> read()
     {
         survey();
@@ -727,7 +680,7 @@ public:
         while (lines.next(line, line_break)) {
             read_line(line, line_break);
         }
-        if (!found_) {
+        if (!found_ || out_.whole_document()) {
             return std::nullopt;
         }
         return out_.take();
