@@ -45,7 +45,8 @@ constexpr auto prompts = std::to_array<std::string_view>({
     "[%w@%w %p]$ ",
     "[%w@%w %p]# ",
     "PS %p>",
-    "%l:\\%p>",
+    "%l:\\>",
+    "%l:\\%w>",
 });
 
 // The prompts of bash and PowerShell on the lines that continue a command.
@@ -348,6 +349,12 @@ constexpr ByteTable special_in_ansi_c = byte_table("\\'");
 class OpenConstructs
 {
 public:
+    // A quote mark opens nothing when no mark like it follows in the document: the bash
+    // reading takes it for an ordinary character.
+    explicit OpenConstructs(std::string_view document)
+        : document_(document), last_single_(document.rfind('\'')), last_double_(document.rfind('"'))
+    {}
+
     [[nodiscard]] bool open() const noexcept { return continued_ || quote_ != '\0' || here_document_; }
 
     void reset()
@@ -384,9 +391,13 @@ public:
             } else if (c == '\\') {
                 ++i;
             } else if (c == '\'') {
-                quote_ = i > 0 && line[i - 1] == '$' ? '$' : '\'';
+                if (closed_later(line, i, last_single_)) {
+                    quote_ = i > 0 && line[i - 1] == '$' ? '$' : '\'';
+                }
             } else if (c == '"') {
-                quote_ = '"';
+                if (closed_later(line, i, last_double_)) {
+                    quote_ = '"';
+                }
             } else if (c == '#') {
                 if (i == 0 || is_blank(line[i - 1])) {
                     break;
@@ -402,6 +413,11 @@ public:
     }
 
 private:
+    [[nodiscard]] bool closed_later(std::string_view line, std::size_t at, std::size_t last_mark) const noexcept
+    {
+        return last_mark != npos && static_cast<std::size_t>(line.data() + at - document_.data()) < last_mark;
+    }
+
     [[nodiscard]] std::size_t next_special(std::string_view line, std::size_t from) const noexcept
     {
         const ByteTable& special = quote_ == '\''  ? special_in_single
@@ -430,6 +446,9 @@ private:
         return at - 1;
     }
 
+    std::string_view document_;
+    std::size_t last_single_;
+    std::size_t last_double_;
     bool continued_ = false;
     char quote_ = '\0';
     bool here_document_ = false;
@@ -541,6 +560,13 @@ std::string_view without_break_tag(std::string_view line)
         }
     }
     return line;
+}
+
+// Whether a line ends as a sentence does, with its punctuation.
+bool ends_sentence(std::string_view line)
+{
+    const std::size_t end = line.find_last_not_of(" \t");
+    return end != npos && std::string_view(".,:!?)").find(line[end]) != npos;
 }
 
 // Whether a line names docker or podman, so that the options and image on the lines
@@ -668,7 +694,7 @@ private:
 class DocumentReader
 {
 public:
-    explicit DocumentReader(std::string_view text) : text_(text), out_(text) {}
+    explicit DocumentReader(std::string_view text) : text_(text), open_(text), out_(text) {}
 
     // The shell text, or nothing when the document holds none or is all shell text.
     std::optional<std::string> read()
@@ -811,7 +837,7 @@ private:
             after_engine_ = names_engine(rest);
             return;
         case Start::Argument:
-            if (after_engine_) {
+            if (after_engine_ && (rest.starts_with('-') || !ends_sentence(rest))) {
                 keep(kept, line_break);
                 return;
             }
