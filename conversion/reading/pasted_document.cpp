@@ -857,7 +857,7 @@ private:
         runs_.clear();
         for (std::size_t at = line.find('`'); at != npos; at = line.find('`', at)) {
             const std::size_t end = std::min(line.find_first_not_of('`', at), line.size());
-            runs_.push_back({at, end - at});
+            runs_.emplace_back(at, end - at);
             at = end;
         }
         if (runs_.size() < 2) {
