@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <optional>
+#include <span>
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
@@ -33,7 +34,8 @@ constexpr auto shell_languages = std::to_array<std::string_view>({
 });
 
 // Prompts before a command. In a pattern, %w stands for one or more characters that are
-// neither blanks nor the pattern's next character, %p for any characters up to the
+// neither blanks nor the pattern's next character (the first a letter, a digit, '_', '~'
+// or '/'), %p for any characters up to the
 // pattern's next character, and %l for one ASCII letter; any other character stands for itself.
 constexpr auto prompts = std::to_array<std::string_view>({
     "$ ",
@@ -160,6 +162,22 @@ std::string lower(std::string_view word)
     return lowered;
 }
 
+// Whether each byte is one of a set.
+using ByteTable = std::array<bool, 256>;
+
+constexpr ByteTable byte_table(std::string_view characters)
+{
+    ByteTable table{};
+    for (const char c : characters) {
+        table[static_cast<unsigned char>(c)] = true;
+    }
+    return table;
+}
+
+constexpr ByteTable letters = byte_table("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
+// What a %w of a prompt starts with: a user, host or folder name, or a path.
+constexpr ByteTable prompt_word_start = byte_table("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789_~/");
+
 // How long the prompt at the start of line is, with the blanks after it, or npos.
 std::size_t prompt_length(std::string_view line, std::string_view pattern)
 {
@@ -176,12 +194,11 @@ std::size_t prompt_length(std::string_view line, std::string_view pattern)
                 continue;
             }
             const char stop = i < pattern.size() ? pattern[i] : '\0';
-            const std::size_t start = at;
+            if (kind == 'w' && (at == line.size() || !prompt_word_start[static_cast<unsigned char>(line[at])])) {
+                return npos;
+            }
             while (at < line.size() && line[at] != stop && (kind == 'p' || !is_blank(line[at]))) {
                 ++at;
-            }
-            if (kind == 'w' && at == start) {
-                return npos;
             }
             continue;
         }
@@ -197,15 +214,64 @@ std::size_t prompt_length(std::string_view line, std::string_view pattern)
     return at;
 }
 
-template <std::size_t N>
-std::size_t prompt_length(std::string_view line, const std::array<std::string_view, N>& patterns)
+// A table of prompts, with the bytes that any of them can start with, so that most lines
+// are passed by their first byte.
+class PromptTable
 {
-    for (const std::string_view pattern : patterns) {
-        if (const std::size_t length = prompt_length(line, pattern); length != npos) {
-            return length;
+public:
+    explicit PromptTable(std::span<const std::string_view> patterns) : patterns_(patterns)
+    {
+        for (const std::string_view pattern : patterns) {
+            const std::string_view kind = pattern.substr(0, 2);
+            if (kind == "%l") {
+                first_bytes_ = united(first_bytes_, letters);
+            } else if (kind == "%w") {
+                first_bytes_ = united(first_bytes_, prompt_word_start);
+            } else if (kind == "%p") {
+                first_bytes_.fill(true);
+            } else {
+                first_bytes_[static_cast<unsigned char>(pattern.front())] = true;
+            }
         }
     }
-    return npos;
+
+    // How long the prompt at the start of line is, with the blanks after it, or npos.
+    [[nodiscard]] std::size_t length(std::string_view line) const
+    {
+        if (line.empty() || !first_bytes_[static_cast<unsigned char>(line.front())]) {
+            return npos;
+        }
+        for (const std::string_view pattern : patterns_) {
+            if (const std::size_t length = prompt_length(line, pattern); length != npos) {
+                return length;
+            }
+        }
+        return npos;
+    }
+
+private:
+    static ByteTable united(ByteTable a, const ByteTable& b)
+    {
+        for (std::size_t i = 0; i < a.size(); ++i) {
+            a[i] = a[i] || b[i];
+        }
+        return a;
+    }
+
+    std::span<const std::string_view> patterns_;
+    ByteTable first_bytes_{};
+};
+
+std::size_t prompt_length(std::string_view line)
+{
+    static const PromptTable table(prompts);
+    return table.length(line);
+}
+
+std::size_t continuation_prompt_length(std::string_view line)
+{
+    static const PromptTable table(continuation_prompts);
+    return table.length(line);
 }
 
 // What stands before a line's text in Markdown: blanks, quote marks and a list marker.
@@ -328,17 +394,6 @@ bool closes(const Fence& fence, std::string_view line)
 
 // The characters that may change what is open, by byte: outside quotes, in '...', in
 // "...", and in $'...'.
-using ByteTable = std::array<bool, 256>;
-
-constexpr ByteTable byte_table(std::string_view characters)
-{
-    ByteTable table{};
-    for (const char c : characters) {
-        table[static_cast<unsigned char>(c)] = true;
-    }
-    return table;
-}
-
 constexpr ByteTable special_outside = byte_table("\\'\"#<");
 constexpr ByteTable special_in_single = byte_table("'");
 constexpr ByteTable special_in_double = byte_table("\\\"");
@@ -588,7 +643,7 @@ bool names_engine(std::string_view line)
 bool is_engine_command(std::string_view code)
 {
     std::string_view rest = skip_blanks(code);
-    if (const std::size_t prompt = prompt_length(rest, prompts); prompt != npos) {
+    if (const std::size_t prompt = prompt_length(rest); prompt != npos) {
         rest = rest.substr(prompt);
     }
     while (!rest.empty()) {
@@ -617,7 +672,10 @@ public:
         }
         const std::size_t end = std::min({text_.find('\n', start_), next_return_, text_.size()});
         line = text_.substr(start_, end - start_);
-        const std::size_t length = end == text_.size() ? 0 : (text_.compare(end, 2, "\r\n") == 0 ? 2 : 1);
+        std::size_t length = 0;
+        if (end < text_.size()) {
+            length = text_[end] == '\r' && end + 1 < text_.size() && text_[end + 1] == '\n' ? 2 : 1;
+        }
         line_break = text_.substr(end, length);
         start_ = end == text_.size() ? text_.size() + 1 : end + length;
         return true;
@@ -735,7 +793,7 @@ private:
         }
     }
 
-    static bool starts_with_prompt(std::string_view line) { return prompt_length(skip_blanks(line), prompts) != npos; }
+    static bool starts_with_prompt(std::string_view line) { return prompt_length(skip_blanks(line)) != npos; }
 
     void read_line(std::string_view line, std::string_view line_break)
     {
@@ -782,11 +840,11 @@ private:
         }
         const std::string_view text = skip_blanks(line);
         if (open_.open()) {
-            const std::size_t prompt = prompt_length(text, continuation_prompts);
+            const std::size_t prompt = continuation_prompt_length(text);
             keep(prompt == npos ? line : text.substr(prompt), line_break);
             return;
         }
-        if (const std::size_t prompt = prompt_length(text, prompts); prompt != npos) {
+        if (const std::size_t prompt = prompt_length(text); prompt != npos) {
             keep(text.substr(prompt), line_break);
             found_ = true;
             return;
@@ -801,7 +859,7 @@ private:
         if (text.empty()) {
             keep(line, line_break);
             in_paragraph_ = false;
-            after_engine_ = false;
+            after_command(std::string_view());
             return;
         }
         if (text.starts_with("<!--")) {
@@ -821,7 +879,7 @@ private:
                 keep(line, line_break);
             }
             in_paragraph_ = false;
-            after_engine_ = false;
+            after_command(std::string_view());
             return;
         case Start::EnglishCommand:
             if (in_paragraph_) {
@@ -834,10 +892,10 @@ private:
         case Start::Assignment:
             keep(kept, line_break);
             in_paragraph_ = false;
-            after_engine_ = names_engine(rest);
+            after_command(rest);
             return;
         case Start::Argument:
-            if (after_engine_ && (rest.starts_with('-') || !ends_sentence(rest))) {
+            if (after_engine_command() && (rest.starts_with('-') || !ends_sentence(rest))) {
                 keep(kept, line_break);
                 return;
             }
@@ -885,12 +943,28 @@ private:
             }
             if (is_engine_command(code)) {
                 const std::string_view command = skip_blanks(code);
-                const std::size_t prompt = prompt_length(command, prompts);
+                const std::size_t prompt = prompt_length(command);
                 out_.piece(prompt == npos ? command : command.substr(prompt));
                 found_ = true;
             }
             k = close + 1;
         }
+    }
+
+    // The command line that the next lines may continue with options and the image, when
+    // it names docker or podman: looked at only when such a line comes.
+    void after_command(std::string_view line)
+    {
+        after_command_ = line;
+        after_engine_.reset();
+    }
+
+    bool after_engine_command()
+    {
+        if (!after_engine_) {
+            after_engine_ = names_engine(after_command_);
+        }
+        return *after_engine_;
     }
 
     void keep(std::string_view line, std::string_view line_break)
@@ -903,7 +977,7 @@ private:
     {
         out_.drop();
         open_.reset();
-        after_engine_ = false;
+        after_command(std::string_view());
     }
 
     std::string_view text_;
@@ -914,8 +988,9 @@ private:
     std::size_t block_ = 0; // the open block's number
     std::size_t blocks_seen_ = 0;
     bool in_html_comment_ = false;
-    bool in_paragraph_ = false; // the line before was prose
-    bool after_engine_ = false; // the line before was a docker or podman command's
+    bool in_paragraph_ = false;      // the line before was prose
+    std::string_view after_command_; // the command line right before, if the line before was one
+    std::optional<bool> after_engine_;
     OpenConstructs open_;
     bool found_ = false;
     ShellText out_;
