@@ -281,6 +281,7 @@ struct Prefix
     std::size_t quote_marks = 0; // how many '>'
     std::size_t indent = 0;      // its width after the last quote mark
     bool marks = false;          // whether it holds a quote mark or a list marker
+    bool list_marker = false;
 };
 
 std::size_t list_marker_length(std::string_view text)
@@ -321,6 +322,7 @@ Prefix prefix_of(std::string_view line)
             ++at;
         }
         prefix.marks = true;
+        prefix.list_marker = true;
     }
     prefix.marks = prefix.marks || prefix.quote_marks > 0;
     prefix.length = at;
@@ -813,6 +815,12 @@ private:
             drop();
             return;
         }
+        if (prose_continued_) {
+            // The lines a prose line continues are prose: a Dockerfile's RUN ... \ and what follows.
+            prose_continued_ = continues_on_next_line(line);
+            drop();
+            return;
+        }
         if (!open_.open()) {
             if ((fence_ = fence_opened_by(line))) {
                 block_ = blocks_seen_++;
@@ -871,6 +879,8 @@ private:
         const Prefix prefix = prefix_of(line);
         const std::string_view rest = line.substr(prefix.length);
         const std::string_view kept = without_break_tag(prefix.marks ? rest : line);
+        // A list item of one word is YAML's (- sh) rather than a command.
+        const bool one_word_item = prefix.list_marker && skip_blanks(rest.substr(first_word(rest).size())).empty();
         switch (start_of(rest)) {
         case Start::Comment:
             if (prefix.marks) {
@@ -887,6 +897,9 @@ private:
             }
             [[fallthrough]];
         case Start::Command:
+            if (one_word_item) {
+                break;
+            }
             found_ = true;
             [[fallthrough]];
         case Start::Assignment:
@@ -906,6 +919,7 @@ private:
         drop();
         read_code_spans(rest);
         in_paragraph_ = true;
+        prose_continued_ = continues_on_next_line(line);
     }
 
     // The inline code spans of a prose line that hold docker or podman commands: a run of
@@ -989,6 +1003,7 @@ private:
     std::size_t blocks_seen_ = 0;
     bool in_html_comment_ = false;
     bool in_paragraph_ = false;      // the line before was prose
+    bool prose_continued_ = false;   // and it ends with a continuation mark
     std::string_view after_command_; // the command line right before, if the line before was one
     std::optional<bool> after_engine_;
     OpenConstructs open_;

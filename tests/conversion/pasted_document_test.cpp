@@ -107,9 +107,10 @@ TEST(PastedDocument, FindsTheShellText)
         // Without shell text the text is read whole, as the arguments of a run.
         {"arguments alone", "-p 80:80 nginx", "-p 80:80 nginx"},
         {"a word", "nginx", "nginx"},
-        {"a Compose file", "services:\n  web:\n    image: nginx\n    ports:\n      - \"80:80\"",
-         "services:\n  web:\n    image: nginx\n    ports:\n      - \"80:80\""},
-        {"a Dockerfile", "FROM nginx\nRUN echo hi\nEXPOSE 80", "FROM nginx\nRUN echo hi\nEXPOSE 80"},
+        {"a Compose file", "services:\n  web:\n    image: nginx\n    entrypoint:\n      - sh\n      - /bin/sh",
+         "services:\n  web:\n    image: nginx\n    entrypoint:\n      - sh\n      - /bin/sh"},
+        {"a Dockerfile", "FROM debian\nRUN apt-get update && \\\n    apt-get install -y curl\nEXPOSE 80",
+         "FROM debian\nRUN apt-get update && \\\n    apt-get install -y curl\nEXPOSE 80"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
