@@ -35,8 +35,8 @@ constexpr auto shell_languages = std::to_array<std::string_view>({
 
 // Prompts before a command. In a pattern, %w stands for one or more characters that are
 // neither blanks nor the pattern's next character (the first a letter, a digit, '_', '~'
-// or '/'), %p for any characters up to the
-// pattern's next character, and %l for one ASCII letter; any other character stands for itself.
+// or '/'), %p for any characters up to the pattern's next character, and %l for one ASCII
+// letter; any other character stands for itself.
 constexpr auto prompts = std::to_array<std::string_view>({
     "$ ",
     "% ",
@@ -148,11 +148,6 @@ std::string_view first_word(std::string_view text)
         ++end;
     }
     return text.substr(0, end);
-}
-
-std::string_view word_after(std::string_view text, std::string_view word)
-{
-    return first_word(skip_blanks(text.substr(word.size())));
 }
 
 std::string lower(std::string_view word)
@@ -573,13 +568,16 @@ Start start_of(std::string_view text)
         text = skip_blanks(text.substr(1));
     }
     std::string_view word = first_word(text);
+    std::string_view after = text.substr(word.size()); // what follows the first word
     if (!word.empty() && (word.front() == '"' || word.front() == '\'')) {
-        const std::size_t close = text.find(word.front(), 1);
-        word = text.substr(1, close == npos ? npos : close - 1);
+        const std::size_t close = std::min(text.find(word.front(), 1), text.size());
+        word = text.substr(1, close - 1);
+        after = text.substr(std::min(close + 1, text.size()));
     }
     while (word.size() > 1 && word.front() == '(') {
         word.remove_prefix(1);
     }
+    const std::string_view next = first_word(skip_blanks(after));
     if (word.empty()) {
         return Start::Prose;
     }
@@ -593,16 +591,16 @@ Start start_of(std::string_view text)
         return Start::Assignment;
     }
     if (program_of(word) != Program::Other) {
-        const bool lower_case = std::ranges::none_of(word, [](char c) { return c >= 'A' && c <= 'Z'; });
-        const std::string_view next = word_after(text, word);
+        const std::string_view file = word.substr(std::min(word.find_last_of("/\\") + 1, word.size()));
+        const bool lower_case = std::ranges::none_of(file, [](char c) { return c >= 'A' && c <= 'Z'; });
         return lower_case || next.starts_with('-') || listed(docker_subcommands, next) ? Start::Command : Start::Prose;
     }
-    if (is_command_word(word) || is_cmdlet(word) || is_path(word) || word.ends_with("()") ||
-        word_after(text, word).starts_with("()") || (is_all_capitals(word) && is_cmd_word(lower(word)))) {
+    if (is_command_word(word) || is_cmdlet(word) || is_path(word) || word.ends_with("()") || next.starts_with("()") ||
+        (is_all_capitals(word) && is_cmd_word(lower(word)))) {
         return Start::Command;
     }
     if (is_english_command_word(word)) {
-        return is_assignment(word_after(text, word)) ? Start::Command : Start::EnglishCommand;
+        return is_assignment(next) ? Start::Command : Start::EnglishCommand;
     }
     return looks_like_argument(word) ? Start::Argument : Start::Prose;
 }
