@@ -856,6 +856,9 @@ private:
             return;
         }
         drop();
+        if (!fence_) {
+            read_code_spans(text); // a sentence among the session's lines may show a command
+        }
     }
 
     // A line outside blocks, in a text without prompts.

@@ -14,7 +14,8 @@ namespace conversion {
 //    others of `prompts`) is a command without its prompt. In a block, or in the text
 //    outside blocks, that has such a line, the other lines are output and are dropped,
 //    except those that continue a command: after a continuation mark, in an open quote or
-//    a here-document, or after the shell's own "> " or ">> ".
+//    a here-document, or after the shell's own "> " or ">> ". Outside blocks, their inline
+//    code is read as in prose.
 //  - Outside blocks, a line is shell text when, after any list marker (1. - * +) or quote
 //    mark (>), it starts with a command the reader knows, an assignment, or continues the
 //    line before (a continuation, or the options and image of a docker line before it).
