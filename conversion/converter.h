@@ -8,6 +8,9 @@
 //     -> find_wrong_paste()             (wrong_paste.h) the signs of a text that is no
 //                                        command: a web address, a Compose file, a
 //                                        Dockerfile, another tool's run
+//     -> shell_text_of()                (pasted_document.h) the shell text of a pasted
+//                                        document: fenced blocks, prompts without their
+//                                        output, inline code; prose passed over whole
 //     -> remove_line_continuations()    (line_continuations.h) joins the lines
 //     -> CommandLineReader              (command_line_reader.h) words and operators:
 //                                        quotes, $(...), ${...}, $'...', braces, <placeholders>
