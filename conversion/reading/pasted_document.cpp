@@ -548,15 +548,23 @@ bool is_all_capitals(std::string_view word)
            std::ranges::none_of(word, [](char c) { return c >= 'a' && c <= 'z'; });
 }
 
-// $name = value, $env:NAME = value: PowerShell's assignments.
+// $name = value, ${name} = value, $env:NAME = value: PowerShell's assignments.
 bool is_powershell_assignment(std::string_view text)
 {
-    std::size_t at = 1;
+    const bool braced = text.starts_with("${");
+    const std::size_t first = braced ? 2 : 1;
+    std::size_t at = first;
     while (at < text.size() && (ascii::is_alnum(text[at]) || text[at] == '_' || text[at] == ':')) {
         ++at;
     }
+    if (braced) {
+        if (at == text.size() || text[at] != '}') {
+            return false;
+        }
+        ++at;
+    }
     const std::string_view rest = skip_blanks(text.substr(at));
-    return at > 1 && rest.starts_with('=') && !rest.starts_with("==");
+    return at > first + (braced ? 1 : 0) && rest.starts_with('=') && !rest.starts_with("==");
 }
 
 Start start_of(std::string_view text)
