@@ -34,19 +34,23 @@ qt_host_options=(-DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-li
 # The first archive URI of the host's own apt sources that serves its release (not the
 # security archive): a deb-src line for it goes into a private apt configuration.
 host_archive_uri() {
-    local codename=$1
-    {
-        # deb822 stanzas (*.sources): print the URIs of a stanza whose Suites has the codename.
+    local codename=$1 file
+    for file in /etc/apt/sources.list.d/*.sources; do
+        [[ -f $file ]] || continue
+        # deb822 stanzas: the URIs of a stanza whose Suites has the codename.
         awk -v want="$codename" '
-            /^[[:space:]]*$/ { if (uris != "" && suites ~ ("(^| )" want "( |$)")) print uris; uris = ""; suites = ""; next }
+            function flush() { if (uris != "" && suites ~ ("(^| )" want "( |$)")) print uris; uris = suites = "" }
+            /^[[:space:]]*$/ { flush(); next }
             /^URIs:/ { uris = $2 }
             /^Suites:/ { $1 = ""; suites = $0 " " }
-            END { if (uris != "" && suites ~ ("(^| )" want "( |$)")) print uris }
-        ' /etc/apt/sources.list.d/*.sources 2>/dev/null
+            END { flush() }
+        ' "$file"
+    done
+    for file in /etc/apt/sources.list /etc/apt/sources.list.d/*.list; do
+        [[ -f $file ]] || continue
         # One-line entries: "deb [options] URI SUITE COMPONENTS".
-        sed -n -E "s/^deb(\\s+\\[[^]]*\\])?\\s+(\\S+)\\s+$codename\\s.*/\\2/p" \
-            /etc/apt/sources.list /etc/apt/sources.list.d/*.list 2>/dev/null
-    } | head -n 1
+        sed -n -E "s/^deb(\s+\[[^]]*\])?\s+(\S+)\s+$codename\s.*/\2/p" "$file"
+    done
 }
 
 # Downloads and unpacks Debian's qt6-base source of the given version into $2, with apt
@@ -55,7 +59,7 @@ fetch_qt_source() {
     local version=$1 source_dir=$2 apt_dir=$3
     local codename uri
     codename=$(. /etc/os-release && echo "$VERSION_CODENAME")
-    uri=${CONVERTER_DEBIAN_ARCHIVE:-$(host_archive_uri "$codename")}
+    uri=${CONVERTER_DEBIAN_ARCHIVE:-$(host_archive_uri "$codename" | sed -n 1p)}
     if [[ -z $uri ]]; then
         echo "No Debian archive for $codename in the apt sources; set CONVERTER_DEBIAN_ARCHIVE" >&2
         return 1
@@ -88,7 +92,7 @@ build_qt_windows() {
     key=$(
         {
             printf '%s\n' "${qt_windows_features[@]}" "${qt_host_options[@]}"
-            x86_64-w64-mingw32-g++-posix --version | head -n 1
+            x86_64-w64-mingw32-g++-posix --version | sed -n 1p
             dpkg-query -W -f='${Version}\n' g++-mingw-w64-x86-64-posix mingw-w64-x86-64-dev
             cat "$toolchain"
         } | sha256sum | cut -c1-12
@@ -117,7 +121,10 @@ build_qt_windows() {
         return 1
     fi
     echo "Qt for Windows built in $((SECONDS - started)) s"
-    # The build tree is large and not needed again; the source stays for the licence texts.
+    # The licence texts that go into the zip, kept with the build for runs without the source.
+    mkdir -p "$qt_windows/licenses"
+    cp "$work/source/LICENSES/LGPL-3.0-only.txt" "$work/source/LICENSES/GPL-3.0-only.txt" \
+        "$work/source/debian/copyright" "$qt_windows/licenses/"
     rm -rf "$work/build"
     touch "$qt_windows/.complete"
 }

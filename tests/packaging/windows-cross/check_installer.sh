@@ -51,7 +51,7 @@ check "Add/Remove Programs runs the uninstaller" \
     test "$(registry_value UninstallString)" = '"C:\Program Files\Docker Compose Converter\uninstall.exe"'
 
 # The shortcut's target, as Windows keeps it in the link's LinkInfo (local base path).
-target=$(grep -a -o 'C:\\[^[:cntrl:]]*\.exe' "$shortcut" | head -n 1 || true)
+target=$(grep -a -o 'C:\\[^[:cntrl:]]*\.exe' "$shortcut" | sed -n 1p || true)
 check "the shortcut points at the installed window" \
     test "$target" = 'C:\Program Files\Docker Compose Converter\compose-converter.exe'
 
@@ -60,7 +60,7 @@ check "the shortcut points at the installed window" \
 check "the installed window opens" timeout 120 xdotool search --sync --name "^$product\$" >/dev/null
 if [[ -n $screenshot ]] && command -v import >/dev/null; then
     sleep 2
-    import -window "$(xdotool search --name "^$product\$" | head -n 1)" "$screenshot"
+    import -window "$(xdotool search --name "^$product\$" | sed -n 1p)" "$screenshot"
     echo "check_installer: wrote $screenshot"
 fi
 "$wineserver" -k
