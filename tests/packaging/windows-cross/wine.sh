@@ -12,22 +12,22 @@ unset WAYLAND_DISPLAY
 # Wine offers Windows programs the host's fonts through fontconfig. Only Liberation and
 # DejaVu, outline fonts as Windows has: Qt's GDI font engine crashes under Wine on a
 # bitmap-only font such as Noto Color Emoji, whose outline metrics Wine cannot give.
-wine_fonts_conf=$(mktemp)
-cat >"$wine_fonts_conf" <<'FONTS'
+wine_fonts=$(mktemp -d)
+cat >"$wine_fonts/fonts.conf" <<FONTS
 <?xml version="1.0"?>
 <!DOCTYPE fontconfig SYSTEM "urn:fontconfig:fonts.dtd">
 <fontconfig>
   <dir>/usr/share/fonts/truetype/liberation</dir>
   <dir>/usr/share/fonts/truetype/dejavu</dir>
-  <cachedir prefix="xdg">fontconfig</cachedir>
+  <cachedir>$wine_fonts/cache</cachedir>
 </fontconfig>
 FONTS
-export FONTCONFIG_FILE=$wine_fonts_conf
+export FONTCONFIG_FILE=$wine_fonts/fonts.conf
 
 # Z:\ is the Unix root in every Wine prefix.
 windows_path() { local path=$1; echo "Z:${path//\//\\}"; }
 
-wine_cleanup=("rm -f '$wine_fonts_conf'")
+wine_cleanup=("rm -rf '$wine_fonts'")
 wine_stop_all() {
     local step
     for step in "${wine_cleanup[@]}"; do eval "$step" 2>/dev/null || true; done
