@@ -105,4 +105,46 @@ if(TARGET compose-converter)
     set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-liberation, fonts-noto-color-emoji")
 endif()
 
+if(WIN32)
+    # Each .exe carries the icon and its version information (packaging/windows/
+    # compose-converter.rc.in), compiled by windres or rc. The .ico is made from the PNGs
+    # with icoutils' icotool; without it the programs get version information only.
+    enable_language(RC)
+    find_program(ICOTOOL icotool)
+    set(CONVERTER_COPYRIGHT "Copyright (c) 2026 Docker Compose Converter developers")
+    if(ICOTOOL)
+        set(icon_file ${packaging_binary}/compose-converter.ico)
+        set(icon_pngs "")
+        foreach(size IN ITEMS 16 32 48 64)
+            list(APPEND icon_pngs ${packaging_source}/icons/compose-converter-${size}.png)
+        endforeach()
+        # The 256-pixel image stays PNG inside the .ico (-r), as Windows Vista and later read it.
+        add_custom_command(OUTPUT ${icon_file}
+            COMMAND ${ICOTOOL} -c -o ${icon_file} ${icon_pngs}
+                -r ${packaging_source}/icons/compose-converter-256.png
+            DEPENDS ${icon_pngs} ${packaging_source}/icons/compose-converter-256.png)
+        add_custom_target(windows_icon DEPENDS ${icon_file})
+        set(CONVERTER_ICON_LINE "IDI_ICON1 ICON \"${icon_file}\"")
+    else()
+        message(STATUS "icotool not found: the Windows programs get no icon")
+        set(CONVERTER_ICON_LINE "")
+    endif()
+    set(description_compose-converter "Docker Run → Docker Compose Конвертор")
+    set(description_compose-converter-cli "Docker Run → Docker Compose converter (command line)")
+    foreach(program compose-converter compose-converter-cli)
+        if(TARGET ${program})
+            set(CONVERTER_RC_NAME ${program})
+            set(CONVERTER_RC_DESCRIPTION ${description_${program}})
+            set(rc_file ${packaging_binary}/${program}.rc)
+            configure_file(${packaging_source}/windows/compose-converter.rc.in ${rc_file} @ONLY)
+            target_sources(${program} PRIVATE ${rc_file})
+            if(ICOTOOL)
+                add_dependencies(${program} windows_icon)
+                set_source_files_properties(${rc_file} TARGET_DIRECTORY ${program}
+                    PROPERTIES OBJECT_DEPENDS ${icon_file})
+            endif()
+        endif()
+    endforeach()
+endif()
+
 include(CPack)
