@@ -20,7 +20,10 @@ using testing_support::Scalar;
 // The file of one service, as the ordinary conversion writes it.
 std::string write_one(const conversion::Container& container, const std::string& service, const std::string& project)
 {
-    return conversion::write_compose({project, {{service, &container}}, {}, {}});
+    conversion::FilePlan plan;
+    plan.name = project;
+    plan.services.push_back({service, &container, conversion::service_keys().first(5), {}, false});
+    return conversion::write_compose(plan).text;
 }
 
 void add_volume(conversion::Container& container, std::string_view volume)
