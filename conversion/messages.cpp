@@ -1,8 +1,64 @@
 #include "messages.h"
 
+#include "model/image_reference.h"
+#include "reading/wrong_paste.h"
 #include "white_space.h"
 
 namespace conversion::messages {
+
+namespace {
+
+// A notice shows at most this many bytes of an image.
+constexpr std::size_t longest_shown = 200;
+
+std::string reason(const ReferenceCheck& found)
+{
+    switch (found.fault) {
+    case ReferenceFault::None:
+        break;
+    case ReferenceFault::Empty:
+        return "няма име преди „:“ или „@“";
+    case ReferenceFault::Blank:
+        return "в него има интервал";
+    case ReferenceFault::Scheme:
+        return "започва с „" + found.detail + "“, а образът се пише без схема";
+    case ReferenceFault::Capitals:
+        return "в името на хранилището (repository) има главни букви, а Docker приема само малки";
+    case ReferenceFault::TrailingColon:
+        return "след „:“ няма етикет (tag)";
+    case ReferenceFault::Character:
+        return (found.detail.starts_with("U+") ? "знакът " + found.detail : "знакът „" + found.detail + "“") +
+               " не може да стои в име на образ";
+    case ReferenceFault::Colon:
+        return "„:“ стои само пред етикета (tag) или пред порта на регистъра";
+    case ReferenceFault::Separators:
+        return "„.“, „_“, „-“ и „/“ стоят само между букви или цифри";
+    case ReferenceFault::Domain:
+        return "„" + found.detail + "“ не е адрес на регистър (име или IP адрес, по желание с „:“ и порт от цифри)";
+    case ReferenceFault::Tag:
+        return "етикетът (tag) е от букви, цифри, „_“, „.“ и „-“, до 128 знака, и не започва с „.“ или „-“";
+    case ReferenceFault::Digest:
+        return "след „@“ стои отпечатък (digest) като sha256: и 64 шестнадесетични цифри с малки букви";
+    case ReferenceFault::TooLong:
+        return "името е по-дълго от 255 знака";
+    }
+    return {};
+}
+
+// At most longest_shown bytes of the image, cut between characters, on one line.
+std::string shown(std::string_view image)
+{
+    if (image.size() <= longest_shown) {
+        return on_one_line(image);
+    }
+    std::size_t cut = longest_shown;
+    while (cut > 0 && (static_cast<unsigned char>(image[cut]) & 0xC0U) == 0x80U) {
+        --cut;
+    }
+    return on_one_line(image.substr(0, cut)) + "…";
+}
+
+} // namespace
 
 std::string listed(const std::vector<std::string>& items)
 {
@@ -95,6 +151,38 @@ std::string relative_paths(const std::vector<std::string>& sources)
     }
     quoted.resize(sources.size());
     return "Относителните пътища са спрямо папката на docker-compose.yml: " + listed(quoted) + ".";
+}
+
+std::string wrong_paste(const WrongPaste& paste)
+{
+    constexpr std::string_view paste_run = "Поставете командата docker run, която стартира същия образ.";
+    switch (paste.kind) {
+    case PasteKind::WebAddress:
+        return "Текстът е уеб адрес, а не команда docker run. Отворете страницата и поставете командата docker run "
+               "от нея.";
+    case PasteKind::ComposeFile:
+        return "Текстът вече е файл Compose и не се конвертира: запазете го като docker-compose.yml и го стартирайте с "
+               "docker-compose up -d.";
+    case PasteKind::KubernetesFile:
+        return "Текстът е файл на Kubernetes, а не команда docker run. " + std::string(paste_run);
+    case PasteKind::Dockerfile:
+        return "Текстът е Dockerfile, а не команда docker run: от него се прави образ с docker build. Поставете "
+               "командата docker run, която стартира този образ.";
+    case PasteKind::OtherTool:
+        return "Текстът е команда „" + paste.command + "“ на друга програма, а не docker run. " +
+               std::string(paste_run);
+    }
+    return {};
+}
+
+std::string refused_image(std::string_view as_typed, const ReferenceCheck& found, std::string_view mend)
+{
+    std::string notice =
+        "Docker не приема образа „" + shown(as_typed) + "“ (invalid reference format): " + reason(found) + ".";
+    if (!mend.empty()) {
+        notice.append(" Вероятно е „").append(shown(mend)).append("“.");
+    }
+    return notice;
 }
 
 } // namespace conversion::messages

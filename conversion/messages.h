@@ -10,6 +10,11 @@
 #include <string_view>
 #include <vector>
 
+namespace conversion {
+struct ReferenceCheck;
+struct WrongPaste;
+} // namespace conversion
+
 namespace conversion::messages {
 
 constexpr std::size_t most_named = 20;
@@ -21,6 +26,14 @@ std::string listed(const std::vector<std::string>& items);
 constexpr std::string_view no_compose_key_heading = "Не са пренесени, защото Compose няма такава настройка:";
 constexpr std::string_view computed_heading =
     "Не са пренесени, защото стойността им се изчислява от обвивката (попълнете я):";
+
+// What the model names in the comments and notices: a value the shell computes for the
+// image or the command after it, an option not written in letters and dashes, and the
+// network options given without a network.
+constexpr std::string_view image_label = "образ ";
+constexpr std::string_view computed_command_label = "командата след образа: ";
+constexpr std::string_view unknown_option = "(непозната опция)";
+constexpr std::string_view network_details_alone = "--network-alias / --ip / --ip6 (без --network)";
 
 // How a left-out option is named: as written, with how often it was given.
 std::string option_written(std::string_view written, std::size_t count);
@@ -39,6 +52,12 @@ std::string compose_fills(const std::vector<std::string>& variables);
 std::string network_must_exist(std::string_view network);
 std::string env_files_must_exist(const std::vector<std::string>& files);
 std::string relative_paths(const std::vector<std::string>& sources);
+// The sentences that name a wrong paste and say what to paste instead, for the first
+// notice or a failure's description.
+std::string wrong_paste(const WrongPaste& paste);
+// An image docker refuses, shown as typed, with the grammar's reason and, where one edit
+// mends it plainly, the image as it was probably meant.
+std::string refused_image(std::string_view as_typed, const ReferenceCheck& found, std::string_view mend);
 constexpr std::string_view tick_the_box = "Отметнете „Всички опции“ (--all-options), за да ги пренесете.";
 
 } // namespace conversion::messages

@@ -1,6 +1,9 @@
 #include "notices.h"
 
 #include "messages.h"
+#include "model/image_reference.h"
+
+#include <unordered_set>
 
 namespace conversion {
 
@@ -53,11 +56,34 @@ void what_must_exist(const FilePlan& plan, std::vector<std::string>& notices)
     add_if_any(notices, as_strings(plan.relative_sources), messages::relative_paths);
 }
 
+// The first notices: the wrong paste, when it is named; else each image of the file that
+// docker would refuse.
+void wrong_paste_or_refused_images(const FilePlan& plan, const WrongPaste* wrong_paste,
+                                   std::vector<std::string>& notices)
+{
+    constexpr std::size_t most_images_named = 20;
+    if (wrong_paste != nullptr) {
+        notices.push_back(messages::wrong_paste(*wrong_paste));
+        return;
+    }
+    std::unordered_set<std::string_view> checked;
+    for (const PlannedService& service : plan.services) {
+        const Container& container = *service.container;
+        if (notices.size() < most_images_named && checked.insert(container.image).second) {
+            if (std::string notice = refused_image_notice(container.image, container.image_as_typed); !notice.empty()) {
+                notices.push_back(std::move(notice));
+            }
+        }
+    }
+}
+
 } // namespace
 
-std::vector<std::string> gather_notices(const FilePlan& plan, const WrittenValues& written)
+std::vector<std::string> gather_notices(const FilePlan& plan, const WrittenValues& written,
+                                        const WrongPaste* wrong_paste)
 {
     std::vector<std::string> notices;
+    wrong_paste_or_refused_images(plan, wrong_paste, notices);
     for (const PlannedService& service : plan.services) {
         std::vector<std::string> no_key;
         for (const LeftOut& left_out : service.left_out) {
