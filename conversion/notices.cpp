@@ -177,16 +177,12 @@ void variables(std::string_view compose, std::vector<std::string>& notices)
                 i += 2; // "$$" is a literal '$'
                 continue;
             }
-            std::size_t name_end = 0;
             const bool braced = rest.starts_with('{');
             const std::string_view name_from = braced ? rest.substr(1) : rest;
-            while (name_end < name_from.size() &&
-                   (ascii::is_alnum(name_from[name_end]) || name_from[name_end] == '_')) {
-                ++name_end;
-            }
+            const std::size_t name_end = ascii::shell_name_length(name_from);
             const std::string name(name_from.substr(0, name_end));
             ++i;
-            if (name.empty() || ascii::is_digit(name.front())) {
+            if (name.empty()) {
                 continue;
             }
             if (!names.insert(name).second) {
