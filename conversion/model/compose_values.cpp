@@ -10,18 +10,9 @@ namespace conversion {
 
 namespace {
 
-bool is_name_character(char c)
-{
-    return ascii::is_alnum(c) || c == '_';
-}
-
-// The length of the variable name at the start of text, or 0.
 std::size_t name_length(std::string_view text)
 {
-    if (text.empty() || !(ascii::is_letter(text.front()) || text.front() == '_')) {
-        return 0;
-    }
-    return static_cast<std::size_t>(std::ranges::find_if_not(text, is_name_character) - text.begin());
+    return ascii::shell_name_length(text);
 }
 
 // Whether the inside of ${...} is a form Compose fills in: a name, alone or followed by
@@ -302,7 +293,7 @@ bool is_volume_name(std::string_view source)
     if (source.size() >= 2 && source[1] == ':') {
         return false; // a Windows drive
     }
-    return std::ranges::all_of(source, [](char c) { return is_name_character(c) || c == '.' || c == '-'; });
+    return std::ranges::all_of(source, [](char c) { return ascii::is_alnum(c) || c == '_' || c == '.' || c == '-'; });
 }
 
 } // namespace conversion

@@ -2,6 +2,7 @@
 
 #include "ascii.h"
 #include "messages.h"
+#include "utf8.h"
 
 #include <algorithm>
 #include <array>
@@ -24,7 +25,7 @@ void append_shown(std::string& out, std::string_view text)
         return;
     }
     // Cut between characters, never inside one.
-    while (room > 0 && (static_cast<unsigned char>(text[room]) & 0xC0U) == 0x80U) {
+    while (room > 0 && utf8::is_continuation(text[room])) {
         --room;
     }
     out.append(text.substr(0, room)).append("…");

@@ -39,9 +39,7 @@ std::string_view powershell_variable(const Word& word)
         name = name.substr(1, name.size() - 2);
     }
     const std::string_view bare = ascii::starts_with_ignoring_case(name, "env:") ? name.substr(4) : name;
-    const bool valid = !bare.empty() && !ascii::is_digit(bare.front()) &&
-                       std::ranges::all_of(bare, [](char c) { return ascii::is_alnum(c) || c == '_'; });
-    return valid ? name : std::string_view();
+    return ascii::is_shell_name(bare) ? name : std::string_view();
 }
 
 // Reads the commands of a text, token by token, into the project.
@@ -212,7 +210,7 @@ private:
                 read_assignment(word);
                 break;
             }
-            if (exporting_ && only_assignments_ && name_length_is_whole(word.text)) {
+            if (exporting_ && only_assignments_ && ascii::is_shell_name(word.text)) {
                 exports_.emplace_back(word.text); // export NAME
                 break;
             }
@@ -355,12 +353,6 @@ private:
         const ContainerBuilder::Keep keep =
             use_ == CommandText::For::FullFile ? Everything : (project_.runs == 0 ? OrdinaryPart : Nothing);
         run_.emplace(texts_, keep, std::move(command_environment_));
-    }
-
-    static bool name_length_is_whole(std::string_view word)
-    {
-        return !word.empty() && !ascii::is_digit(word.front()) &&
-               std::ranges::all_of(word, [](char c) { return ascii::is_alnum(c) || c == '_'; });
     }
 
     // A docker command that is not a run: passed over, and named if the text has no run.

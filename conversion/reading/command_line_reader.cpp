@@ -99,6 +99,50 @@ bool is_current_directory(std::string_view substitution)
     return inside == "pwd";
 }
 
+// What bash's $'...' makes of the one-letter escapes that stand for one character, or 0.
+char simple_escape(char letter)
+{
+    constexpr std::string_view letters = "abeEfnrtv\\'\"?";
+    constexpr std::string_view meant = "\a\b\x1B\x1B\f\n\r\t\v\\'\"?";
+    const std::size_t at = letters.find(letter);
+    return at == std::string_view::npos ? '\0' : meant[at];
+}
+
+// Reads up to `most` digits of the given base (8 or 16) at quoted[i], moving i past them:
+// their value and how many there were.
+std::pair<std::uint32_t, std::size_t> escape_digits(std::string_view quoted, std::size_t& i, int base, std::size_t most)
+{
+    std::uint32_t value = 0;
+    std::size_t count = 0;
+    while (count < most && i < quoted.size()) {
+        const int digit =
+            base == 8 ? (ascii::is_octal_digit(quoted[i]) ? quoted[i] - '0' : -1) : ascii::hex_value(quoted[i]);
+        if (digit < 0) {
+            break;
+        }
+        value = value * static_cast<std::uint32_t>(base) + static_cast<std::uint32_t>(digit);
+        ++count;
+        ++i;
+    }
+    return {value, count};
+}
+
+// \xHH, \uHHHH and \UHHHHHHHH, whose letter has just been read: a byte, or a code point in
+// UTF-8 (U+FFFD for one that is not a character). Without digits the escape stays as written.
+void append_hex_escape(std::string& out, char letter, std::string_view quoted, std::size_t& i)
+{
+    const auto [value, count] = escape_digits(quoted, i, 16, letter == 'x' ? 2 : (letter == 'u' ? 4 : 8));
+    if (count == 0) {
+        out.push_back('\\');
+        out.push_back(letter);
+    } else if (letter == 'x') {
+        out.push_back(static_cast<char>(value));
+    } else {
+        const bool valid = value <= 0x10FFFFU && (value < 0xD800U || value > 0xDFFFU);
+        utf8::append(out, valid ? static_cast<char32_t>(value) : utf8::replacement_character);
+    }
+}
+
 // Decodes the inside of $'...' as bash does. The bytes that \x and octal escapes give may
 // not be UTF-8; the caller replaces those. Bash ends the text at a NUL byte.
 std::string decode_ansi_c(std::string_view quoted)
@@ -109,87 +153,25 @@ std::string decode_ansi_c(std::string_view quoted)
             out.push_back(quoted[i++]);
             continue;
         }
-        const char e = quoted[i + 1];
+        const char letter = quoted[i + 1];
         i += 2;
-        // Reads up to `most` digits of the given base after the escape letter.
-        const auto digits = [&](int base, std::size_t most) {
-            std::uint32_t value = 0;
-            std::size_t count = 0;
-            while (count < most && i < quoted.size()) {
-                const int digit =
-                    base == 8 ? (ascii::is_octal_digit(quoted[i]) ? quoted[i] - '0' : -1) : ascii::hex_value(quoted[i]);
-                if (digit < 0) {
-                    break;
-                }
-                value = value * static_cast<std::uint32_t>(base) + static_cast<std::uint32_t>(digit);
-                ++count;
-                ++i;
-            }
-            return std::pair{value, count};
-        };
-        switch (e) {
-        case 'a':
-            out.push_back('\a');
-            break;
-        case 'b':
-            out.push_back('\b');
-            break;
-        case 'e':
-        case 'E':
-            out.push_back('\x1B');
-            break;
-        case 'f':
-            out.push_back('\f');
-            break;
-        case 'n':
-            out.push_back('\n');
-            break;
-        case 'r':
-            out.push_back('\r');
-            break;
-        case 't':
-            out.push_back('\t');
-            break;
-        case 'v':
-            out.push_back('\v');
-            break;
-        case '\\':
-        case '\'':
-        case '"':
-        case '?':
-            out.push_back(e);
-            break;
-        case 'c':
+        if (const char simple = simple_escape(letter); simple != '\0') {
+            out.push_back(simple);
+        } else if (letter == 'c') {
+            // \cX, a control character; at the very end it stays as written.
             if (i < quoted.size()) {
                 out.push_back(static_cast<char>(quoted[i++] & 0x1F));
             } else {
                 out.append("\\c");
             }
-            break;
-        case 'x':
-        case 'u':
-        case 'U': {
-            const auto [value, count] = digits(16, e == 'x' ? 2 : (e == 'u' ? 4 : 8));
-            if (count == 0) {
-                out.push_back('\\');
-                out.push_back(e);
-            } else if (e == 'x') {
-                out.push_back(static_cast<char>(value));
-            } else {
-                const bool valid = value <= 0x10FFFFU && (value < 0xD800U || value > 0xDFFFU);
-                utf8::append(out, valid ? static_cast<char32_t>(value) : utf8::replacement_character);
-            }
-            break;
-        }
-        default:
-            if (ascii::is_octal_digit(e)) {
-                --i;
-                out.push_back(static_cast<char>(digits(8, 3).first & 0xFFU));
-            } else {
-                out.push_back('\\');
-                out.push_back(e);
-            }
-            break;
+        } else if (letter == 'x' || letter == 'u' || letter == 'U') {
+            append_hex_escape(out, letter, quoted, i);
+        } else if (ascii::is_octal_digit(letter)) {
+            --i;
+            out.push_back(static_cast<char>(escape_digits(quoted, i, 8, 3).first & 0xFFU));
+        } else {
+            out.push_back('\\');
+            out.push_back(letter);
         }
     }
     // A NUL byte ends the text, as it ends a C string in bash.
@@ -384,74 +366,117 @@ void CommandLineReader::skip_here_document()
     }
 }
 
+// One walk of construct_end(): the contexts still open, innermost last, and where it stands.
+struct CommandLineReader::ConstructWalk
+{
+    std::string_view text;
+    std::vector<Context> open;
+    std::size_t i;
+    std::size_t limit;
+
+    [[nodiscard]] char following() const { return i + 1 < text.size() ? text[i + 1] : '\0'; }
+
+    Step close()
+    {
+        open.pop_back();
+        ++i;
+        return open.empty() ? Step::Closed : Step::On;
+    }
+
+    // $(, ${ and ` open a context inside any context but a backtick.
+    bool open_expansion()
+    {
+        const char c = text[i];
+        if (c == '$' && (following() == '(' || following() == '{')) {
+            open.push_back(following() == '(' ? Context::Parenthesis : Context::Braces);
+            i += 2;
+            return true;
+        }
+        if (c == '`') {
+            open.push_back(Context::Backtick);
+            ++i;
+            return true;
+        }
+        return false;
+    }
+
+    // Inside `...`: only the closing backtick counts.
+    Step in_backtick()
+    {
+        if (text[i] == '`') {
+            return close();
+        }
+        ++i;
+        return Step::On;
+    }
+
+    // Inside "...": the closing quote, and the expansions.
+    Step in_double_quote()
+    {
+        if (text[i] == '"') {
+            return close();
+        }
+        i += open_expansion() ? 0U : 1U;
+        return Step::On;
+    }
+
+    // Inside $(...) or ${...}: shell text with quotes of its own, and nested parentheses
+    // or braces of the same kind.
+    Step in_code()
+    {
+        const char c = text[i];
+        const Context inside = open.back();
+        if (open_expansion()) {
+            return Step::On;
+        }
+        if (c == '\'') {
+            const std::size_t quote = text.find('\'', i + 1);
+            if (quote == npos || quote >= limit) {
+                return Step::Unclosed;
+            }
+            i = quote + 1;
+        } else if (c == '"') {
+            open.push_back(Context::DoubleQuote);
+            ++i;
+        } else if ((inside == Context::Parenthesis && c == '(') || (inside == Context::Braces && c == '{')) {
+            open.push_back(inside);
+            ++i;
+        } else if ((inside == Context::Parenthesis && c == ')') || (inside == Context::Braces && c == '}')) {
+            return close();
+        } else {
+            ++i;
+        }
+        return Step::On;
+    }
+};
+
 // Where the construct that starts at text_[start] ends (the offset after its closing mark),
 // or npos when it does not close. Parentheses and braces nest, and quotes, escapes and
 // further constructs inside them are honoured, so that $(echo ")") is one piece. Works
 // with a stack rather than recursion, so that deep nesting cannot exhaust the call stack.
-std::size_t CommandLineReader::construct_end(std::size_t start, Construct construct, std::size_t limit) const
+std::size_t CommandLineReader::construct_end(std::size_t start, Context construct, std::size_t limit) const
 {
-    std::vector<Construct> open{construct};
-    std::size_t i = start + (construct == Construct::Parenthesis || construct == Construct::Braces ? 2 : 1);
-    limit = std::min(limit, text_.size());
-    while (i < limit) {
-        const char c = text_[i];
-        const char following = i + 1 < text_.size() ? text_[i + 1] : '\0';
-        const Construct inside = open.back();
-        const auto close = [&] {
-            open.pop_back();
-            ++i;
-            return open.empty();
-        };
-        if (c == '\\') {
-            i += 2;
+    const std::size_t opening = construct == Context::Parenthesis || construct == Context::Braces ? 2 : 1;
+    ConstructWalk walk{text_, {construct}, start + opening, std::min(limit, text_.size())};
+    while (walk.i < walk.limit) {
+        if (text_[walk.i] == '\\') {
+            walk.i += 2;
             continue;
         }
-        if (inside == Construct::Backtick) {
-            if (c == '`' && close()) {
-                return i;
-            }
-            i += c == '`' ? 0 : 1;
-            continue;
+        Step step = Step::On;
+        switch (walk.open.back()) {
+        case Context::Backtick:
+            step = walk.in_backtick();
+            break;
+        case Context::DoubleQuote:
+            step = walk.in_double_quote();
+            break;
+        default:
+            step = walk.in_code();
+            break;
         }
-        if (inside == Construct::DoubleQuote && c == '"') {
-            if (close()) {
-                return i;
-            }
-            continue;
-        }
-        if (c == '$' && (following == '(' || following == '{')) {
-            open.push_back(following == '(' ? Construct::Parenthesis : Construct::Braces);
-            i += 2;
-            continue;
-        }
-        if (c == '`') {
-            open.push_back(Construct::Backtick);
-            ++i;
-            continue;
-        }
-        if (inside == Construct::DoubleQuote) {
-            ++i;
-            continue;
-        }
-        // Inside $(...) or ${...}: shell text with quotes of its own.
-        if (c == '\'') {
-            const std::size_t quote = text_.find('\'', i + 1);
-            if (quote == npos || quote >= limit) {
-                return npos;
-            }
-            i = quote + 1;
-        } else if (c == '"') {
-            open.push_back(Construct::DoubleQuote);
-            ++i;
-        } else if ((inside == Construct::Parenthesis && c == '(') || (inside == Construct::Braces && c == '{')) {
-            open.push_back(inside);
-            ++i;
-        } else if ((inside == Construct::Parenthesis && c == ')') || (inside == Construct::Braces && c == '}')) {
-            if (close()) {
-                return i;
-            }
-        } else {
-            ++i;
+        if (step != Step::On) {
+            return step == Step::Closed ? walk.i : npos;
         }
     }
     return npos;
@@ -475,7 +500,7 @@ void CommandLineReader::record_substitutions_inside(Word& word, std::size_t star
             }
             i = quote + 1;
         } else if ((c == '$' && text_[i + 1] == '(') || c == '`') {
-            const std::size_t after = construct_end(i, c == '`' ? Construct::Backtick : Construct::Parenthesis, end);
+            const std::size_t after = construct_end(i, c == '`' ? Context::Backtick : Context::Parenthesis, end);
             if (after == npos) {
                 return;
             }
@@ -505,32 +530,26 @@ void CommandLineReader::append_construct(Word& word, std::size_t start, std::siz
 }
 
 // Where the construct at pos_ ends, or npos when it does not close.
-std::size_t CommandLineReader::construct_end_at_pos(Construct construct)
+std::size_t CommandLineReader::construct_end_at_pos(Context construct)
 {
-    std::size_t& unclosed_from =
-        construct == Construct::Backtick
-            ? backtick_unclosed_from_
-            : (construct == Construct::Parenthesis ? parenthesis_unclosed_from_ : braces_unclosed_from_);
-    if (pos_ >= unclosed_from) {
+    if (quotes_.known_unclosed(construct, pos_)) {
         return npos;
     }
     const std::size_t end = construct_end(pos_, construct);
     if (end == npos) {
-        // A later opening mark sees the same text, so it would not close either.
-        unclosed_from = pos_;
+        quotes_.mark_unclosed(construct, pos_);
     }
     return end;
 }
 
 bool CommandLineReader::read_single_quoted(Word& word)
 {
-    if (pos_ >= single_quote_unclosed_from_) {
+    if (quotes_.known_unclosed(Context::SingleQuote, pos_)) {
         return false;
     }
     const std::size_t close = text_.find('\'', pos_ + 1);
     if (close == npos) {
-        // No quote follows this one, so none that comes later has a partner either.
-        single_quote_unclosed_from_ = pos_;
+        quotes_.mark_unclosed(Context::SingleQuote, pos_);
         return false;
     }
     const std::string_view quoted = text_.substr(pos_ + 1, close - pos_ - 1);
@@ -545,12 +564,12 @@ bool CommandLineReader::read_single_quoted(Word& word)
 
 bool CommandLineReader::read_double_quoted(Word& word)
 {
-    if (pos_ >= double_quote_unclosed_from_) {
+    if (quotes_.known_unclosed(Context::DoubleQuote, pos_)) {
         return false;
     }
-    const std::size_t end = construct_end(pos_, Construct::DoubleQuote);
+    const std::size_t end = construct_end(pos_, Context::DoubleQuote);
     if (end == npos) {
-        double_quote_unclosed_from_ = pos_;
+        quotes_.mark_unclosed(Context::DoubleQuote, pos_);
         return false;
     }
     // Copies the runs between escapes and substitutions whole.
@@ -582,7 +601,7 @@ bool CommandLineReader::read_double_quoted(Word& word)
         const bool substitution = (c == '$' && following == '(') || c == '`';
         if (substitution || (c == '$' && following == '{')) {
             const std::size_t after = construct_end(
-                i, c == '`' ? Construct::Backtick : (substitution ? Construct::Parenthesis : Construct::Braces), close);
+                i, c == '`' ? Context::Backtick : (substitution ? Context::Parenthesis : Context::Braces), close);
             if (after == npos) {
                 ++i; // cannot happen: the quote's own walk closed it before the quote
                 continue;
@@ -603,7 +622,7 @@ bool CommandLineReader::read_double_quoted(Word& word)
 // $'...': pos_ stands at the '$'.
 bool CommandLineReader::read_ansi_c_quoted(Word& word)
 {
-    if (pos_ >= ansi_c_quote_unclosed_from_) {
+    if (quotes_.known_unclosed(Context::AnsiC, pos_)) {
         return false;
     }
     std::size_t close = pos_ + 2;
@@ -611,7 +630,7 @@ bool CommandLineReader::read_ansi_c_quoted(Word& word)
         close += text_[close] == '\\' ? 2U : 1U;
     }
     if (close >= text_.size()) {
-        ansi_c_quote_unclosed_from_ = pos_;
+        quotes_.mark_unclosed(Context::AnsiC, pos_);
         return false;
     }
     const std::size_t first = buffer_.size();
@@ -678,196 +697,249 @@ Token CommandLineReader::read_word(Word& word)
     word.substitutions.clear();
     word.home_tildes.clear();
     braces_.clear();
-    const std::size_t start = pos_;
-    bool built = false;
-    // From the first quote, escape or invalid byte on, the word is built in buffer_.
-    const auto build = [&] {
-        if (!built) {
-            buffer_.assign(text_.substr(start, pos_ - start));
-            built = true;
-        }
-    };
+    word_start_ = pos_;
+    built_ = false;
     while (pos_ < text_.size()) {
         const char c = text_[pos_];
         if (is_plain(c)) {
-            const std::size_t run = pos_;
-            while (pos_ < text_.size() && is_plain(text_[pos_])) {
-                ++pos_;
-            }
-            if (built) {
-                buffer_.append(text_.substr(run, pos_ - run));
-            }
+            append_plain_run();
             continue;
         }
-        const char following = pos_ + 1 < text_.size() ? text_[pos_ + 1] : '\0';
         if (at_white_space()) {
             break;
         }
-        if (c == '<') {
-            if (const std::size_t length = placeholder_length(pos_); length > 0) {
-                if (built) {
-                    utf8::append_valid(buffer_, text_.substr(pos_, length));
-                    pos_ += length;
-                } else if (utf8::find_invalid(text_.substr(pos_, length)) != npos) {
-                    build();
-                    utf8::append_valid(buffer_, text_.substr(pos_, length));
-                    pos_ += length;
-                } else {
-                    pos_ += length;
-                }
-                continue;
-            }
+        if (c == '<' && read_placeholder(0)) {
+            continue;
         }
+        const char following = pos_ + 1 < text_.size() ? text_[pos_ + 1] : '\0';
         if (is_operator_character(c) && !((c == '<' || c == '>') && following == '(')) {
             // A word of digits right before '<' or '>' names the stream to redirect (2>).
-            const std::string_view so_far = text_.substr(start, pos_ - start);
-            if ((c == '<' || c == '>') && !built && ascii::is_digits(so_far)) {
+            const std::string_view so_far = text_.substr(word_start_, pos_ - word_start_);
+            if ((c == '<' || c == '>') && !built_ && ascii::is_digits(so_far)) {
                 return read_operator();
             }
             break;
         }
-        if (c == '\'' || c == '"') {
-            build();
-            if (c == '\'' ? read_single_quoted(word) : read_double_quoted(word)) {
-                continue;
-            }
-            buffer_.push_back(c); // no closing partner: an ordinary character
-            ++pos_;
-            continue;
+        if (!read_quoted(word) && !read_expansion(word) && !read_backslash(word)) {
+            read_character(word);
         }
-        if (c == '$' && (following == '\'' || following == '"')) {
-            build();
-            bool read = false;
-            if (following == '\'') {
-                read = read_ansi_c_quoted(word);
-            } else {
-                ++pos_; // $"..." is read as "..."
-                read = read_double_quoted(word);
-                pos_ -= read ? 0 : 1;
-            }
-            if (!read) {
-                buffer_.push_back('$'); // no closing partner: the '$' is an ordinary character
-                ++pos_;
-            }
-            continue;
-        }
-        if (c == '$' && is_positional_parameter(following)) {
-            // $1, $@, $*: the script's arguments, which only its caller knows.
-            word.substitutions.push_back({built ? buffer_.size() : pos_ - start, 2, false});
-            if (built) {
-                buffer_.append(text_.substr(pos_, 2));
-            }
-            pos_ += 2;
-            continue;
-        }
-        // $(...), ${...}, `...`, and the process substitutions <(...) and >(...), which the
-        // shell also runs and hands over as a path.
-        if ((c == '$' && (following == '(' || following == '{')) || c == '`' ||
-            ((c == '<' || c == '>') && following == '(')) {
-            const Construct construct =
-                c == '`' ? Construct::Backtick : (following == '(' ? Construct::Parenthesis : Construct::Braces);
-            if (const std::size_t end = construct_end_at_pos(construct); end != npos) {
-                const std::string_view written = text_.substr(pos_, end - pos_);
-                if (!built && utf8::find_invalid(written) != npos) {
-                    build();
-                }
-                const bool substitution = construct != Construct::Braces || is_positional_without_default(written);
-                if (built) {
-                    append_construct(word, pos_, end, substitution);
-                } else if (substitution) {
-                    word.substitutions.push_back({pos_ - start, written.size(), is_current_directory(written)});
-                } else {
-                    record_substitutions_inside(word, pos_, end, pos_ - start);
-                }
-                pos_ = end;
-                continue;
-            }
-        }
-        if (c == '\\' && following == '$') {
-            // \$ passes a '$' on as it stands.
-            build();
-            word.literal_dollars.push_back(buffer_.size());
-            buffer_.push_back('$');
-            pos_ += 2;
-            continue;
-        }
-        if (c == '\\' && following == '\\') {
-            // Two backslashes stay two, so that \\server\share survives, and the second
-            // escapes nothing after it.
-            if (built) {
-                buffer_.append("\\\\");
-            }
-            pos_ += 2;
-            continue;
-        }
-        if (c == '\\' && following == '<') {
-            // A placeholder after a backslash, as in C:\Users\<username>\.ssh, is part of a
-            // Windows path: the backslash stays, and so does the placeholder.
-            if (const std::size_t length = placeholder_length(pos_ + 1); length > 0) {
-                const std::string_view kept = text_.substr(pos_, 1 + length);
-                if (!built && utf8::find_invalid(kept) != npos) {
-                    build();
-                }
-                if (built) {
-                    utf8::append_valid(buffer_, kept);
-                }
-                pos_ += kept.size();
-                continue;
-            }
-        }
-        if (c == '\\' && pos_ + 1 < text_.size()) {
-            // A backslash escapes a following white-space character, quote mark, operator
-            // or brace.
-            const utf8::Decoded d = utf8::decode(text_, pos_ + 1);
-            if (d.valid && (is_escapable(following) || is_white_space(d.code_point))) {
-                build();
-                buffer_.append(text_.substr(pos_ + 1, d.length));
-                pos_ += 1 + d.length;
-                continue;
-            }
-        }
-        if (c == '{' || c == ',' || c == '}') {
-            braces_.push_back(built ? buffer_.size() : pos_ - start);
-        }
-        if (c == '~') {
-            const std::string_view so_far = built ? std::string_view(buffer_) : text_.substr(start, pos_ - start);
-            const bool prefix_ends =
-                following == '/' || following == ':' || pos_ + 1 == text_.size() ||
-                (static_cast<unsigned char>(following) < 0x80U &&
-                 (is_operator_character(following) || is_ascii_white_space(static_cast<unsigned char>(following))));
-            // In an assignment, bash expands a '~' after its first '=' or after any ':'.
-            const bool after_separator =
-                (so_far.ends_with('=') && so_far.find('=') + 1 == so_far.size()) || so_far.ends_with(':');
-            if (prefix_ends && (so_far.empty() || (after_separator && is_assignment(so_far)))) {
-                word.home_tildes.push_back(so_far.size());
-            }
-        }
-        if (static_cast<unsigned char>(c) < 0x80U) {
-            if (built) {
-                buffer_.push_back(c);
-            }
-            ++pos_;
-            continue;
-        }
-        const utf8::Decoded d = utf8::decode(text_, pos_);
-        if (!d.valid) {
-            build();
-            utf8::append(buffer_, utf8::replacement_character);
-        } else if (built) {
-            buffer_.append(text_.substr(pos_, d.length));
-        }
-        pos_ += d.length;
     }
+    return finish_word(word);
+}
+
+// From the first quote, escape or invalid byte on, the word is built in buffer_.
+void CommandLineReader::build()
+{
+    if (!built_) {
+        buffer_.assign(text_.substr(word_start_, pos_ - word_start_));
+        built_ = true;
+    }
+}
+
+// Characters that mean nothing to the shell, copied as they stand.
+void CommandLineReader::append_plain_run()
+{
+    const std::size_t run = pos_;
+    while (pos_ < text_.size() && is_plain(text_[pos_])) {
+        ++pos_;
+    }
+    if (built_) {
+        buffer_.append(text_.substr(run, pos_ - run));
+    }
+}
+
+// A <placeholder> at text_[pos_ + skip], with the `skip` characters before it: text, not a
+// redirection.
+bool CommandLineReader::read_placeholder(std::size_t skip)
+{
+    const std::size_t length = placeholder_length(pos_ + skip);
+    if (length == 0) {
+        return false;
+    }
+    const std::string_view kept = text_.substr(pos_, skip + length);
+    if (!built_ && utf8::find_invalid(kept) != npos) {
+        build();
+    }
+    if (built_) {
+        utf8::append_valid(buffer_, kept);
+    }
+    pos_ += kept.size();
+    return true;
+}
+
+// '...', "...", $'...' and $"...". A quote mark without a closing partner is an ordinary
+// character, and so is the '$' before it.
+bool CommandLineReader::read_quoted(Word& word)
+{
+    const char c = text_[pos_];
+    const char following = pos_ + 1 < text_.size() ? text_[pos_ + 1] : '\0';
+    if (c == '\'' || c == '"') {
+        build();
+        if (!(c == '\'' ? read_single_quoted(word) : read_double_quoted(word))) {
+            buffer_.push_back(c);
+            ++pos_;
+        }
+        return true;
+    }
+    if (c != '$' || (following != '\'' && following != '"')) {
+        return false;
+    }
+    build();
+    bool read = false;
+    if (following == '\'') {
+        read = read_ansi_c_quoted(word);
+    } else {
+        ++pos_; // $"..." is read as "..."
+        read = read_double_quoted(word);
+        pos_ -= read ? 0 : 1;
+    }
+    if (!read) {
+        buffer_.push_back('$');
+        ++pos_;
+    }
+    return true;
+}
+
+// $1, $@ and $* (the script's arguments, which only its caller knows), $(...), ${...},
+// `...`, and the process substitutions <(...) and >(...), which the shell also runs and
+// hands over as a path. False for one that does not close, which is then an ordinary
+// character.
+bool CommandLineReader::read_expansion(Word& word)
+{
+    const char c = text_[pos_];
+    const char following = pos_ + 1 < text_.size() ? text_[pos_ + 1] : '\0';
+    if (c == '$' && is_positional_parameter(following)) {
+        word.substitutions.push_back({built_ ? buffer_.size() : pos_ - word_start_, 2, false});
+        if (built_) {
+            buffer_.append(text_.substr(pos_, 2));
+        }
+        pos_ += 2;
+        return true;
+    }
+    if (!((c == '$' && (following == '(' || following == '{')) || c == '`' ||
+          ((c == '<' || c == '>') && following == '('))) {
+        return false;
+    }
+    const Context construct =
+        c == '`' ? Context::Backtick : (following == '(' ? Context::Parenthesis : Context::Braces);
+    const std::size_t end = construct_end_at_pos(construct);
+    if (end == npos) {
+        return false;
+    }
+    const std::string_view written = text_.substr(pos_, end - pos_);
+    if (!built_ && utf8::find_invalid(written) != npos) {
+        build();
+    }
+    const bool substitution = construct != Context::Braces || is_positional_without_default(written);
+    if (built_) {
+        append_construct(word, pos_, end, substitution);
+    } else if (substitution) {
+        word.substitutions.push_back({pos_ - word_start_, written.size(), is_current_directory(written)});
+    } else {
+        record_substitutions_inside(word, pos_, end, pos_ - word_start_);
+    }
+    pos_ = end;
+    return true;
+}
+
+// A backslash outside quotes: \$ passes a '$' on as it stands; \\ stays two backslashes,
+// so that \\server\share survives; a placeholder after one, as in C:\Users\<username>\.ssh,
+// is part of a Windows path and keeps it; before white space, a quote mark, an operator or
+// a brace it makes that character part of the word. False for any other backslash, which
+// stays.
+bool CommandLineReader::read_backslash(Word& word)
+{
+    if (text_[pos_] != '\\' || pos_ + 1 >= text_.size()) {
+        return false;
+    }
+    const char following = text_[pos_ + 1];
+    if (following == '$') {
+        build();
+        word.literal_dollars.push_back(buffer_.size());
+        buffer_.push_back('$');
+        pos_ += 2;
+        return true;
+    }
+    if (following == '\\') {
+        if (built_) {
+            buffer_.append("\\\\");
+        }
+        pos_ += 2;
+        return true;
+    }
+    if (following == '<' && read_placeholder(1)) {
+        return true;
+    }
+    const utf8::Decoded d = utf8::decode(text_, pos_ + 1);
+    if (!d.valid || !(is_escapable(following) || is_white_space(d.code_point))) {
+        return false;
+    }
+    build();
+    buffer_.append(text_.substr(pos_ + 1, d.length));
+    pos_ += 1 + d.length;
+    return true;
+}
+
+// Whether the '~' at pos_, after the word's text so far, is one the shell turns into the
+// home folder: at the start of the word, or after the first '=' or a ':' of an assignment,
+// and followed by '/', ':' or the word's end.
+bool CommandLineReader::tilde_is_home(std::string_view so_far) const
+{
+    const char following = pos_ + 1 < text_.size() ? text_[pos_ + 1] : '\0';
+    const bool prefix_ends =
+        following == '/' || following == ':' || pos_ + 1 == text_.size() ||
+        (static_cast<unsigned char>(following) < 0x80U &&
+         (is_operator_character(following) || is_ascii_white_space(static_cast<unsigned char>(following))));
+    const bool after_separator =
+        (so_far.ends_with('=') && so_far.find('=') + 1 == so_far.size()) || so_far.ends_with(':');
+    return prefix_ends && (so_far.empty() || (after_separator && is_assignment(so_far)));
+}
+
+// Any other character: the braces of a brace expansion and a '~' are marked, an invalid
+// byte becomes U+FFFD.
+void CommandLineReader::read_character(Word& word)
+{
+    const char c = text_[pos_];
+    if (c == '{' || c == ',' || c == '}') {
+        braces_.push_back(built_ ? buffer_.size() : pos_ - word_start_);
+    }
+    if (c == '~') {
+        const std::string_view so_far =
+            built_ ? std::string_view(buffer_) : text_.substr(word_start_, pos_ - word_start_);
+        if (tilde_is_home(so_far)) {
+            word.home_tildes.push_back(so_far.size());
+        }
+    }
+    if (static_cast<unsigned char>(c) < 0x80U) {
+        if (built_) {
+            buffer_.push_back(c);
+        }
+        ++pos_;
+        return;
+    }
+    const utf8::Decoded d = utf8::decode(text_, pos_);
+    if (!d.valid) {
+        build();
+        utf8::append(buffer_, utf8::replacement_character);
+    } else if (built_) {
+        buffer_.append(text_.substr(pos_, d.length));
+    }
+    pos_ += d.length;
+}
+
+Token CommandLineReader::finish_word(Word& word)
+{
+    const std::size_t start = word_start_;
     // A word that is one quoted part, which nothing inside changed, is the text between its
     // quotes: a value that stays a view into the command text needs no copy of its own.
-    if (built && pos_ - start >= 2 && (text_[start] == '\'' || text_[start] == '"') &&
+    if (built_ && pos_ - start >= 2 && (text_[start] == '\'' || text_[start] == '"') &&
         text_[pos_ - 1] == text_[start] && text_.substr(start + 1, pos_ - start - 2) == buffer_) {
         word.text = text_.substr(start + 1, pos_ - start - 2);
         word.built = false;
         return Token::Word;
     }
-    word.text = built ? std::string_view(buffer_) : text_.substr(start, pos_ - start);
-    word.built = built;
+    word.text = built_ ? std::string_view(buffer_) : text_.substr(start, pos_ - start);
+    word.built = built_;
     return Token::Word;
 }
 

@@ -2,7 +2,9 @@
 
 #include "reading/word.h"
 
+#include <array>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -61,15 +63,48 @@ public:
     Token next(Word& word);
 
 private:
-    enum class Construct { Parenthesis, Backtick, Braces, DoubleQuote };
+    static constexpr std::size_t npos = std::string_view::npos;
+
+    // The quotes and constructs that a word's text can open: '...', "...", $'...', $(...)
+    // (with <(...) and >(...)), `...` and ${...}. Each is read by a function of its own.
+    enum class Context : std::uint8_t { SingleQuote, DoubleQuote, AnsiC, Parenthesis, Backtick, Braces };
+
+    // What the reader knows of the contexts ahead: for each, the position from which an
+    // opening mark is known to have no closing partner. A later mark of the same context
+    // sees the same text, so it would not close either: a text full of unmatched quotes or
+    // parentheses is searched once, not again and again.
+    class QuoteState
+    {
+    public:
+        [[nodiscard]] bool known_unclosed(Context context, std::size_t at) const
+        {
+            return at >= unclosed_from_[static_cast<std::size_t>(context)];
+        }
+        void mark_unclosed(Context context, std::size_t at) { unclosed_from_[static_cast<std::size_t>(context)] = at; }
+
+    private:
+        std::array<std::size_t, 6> unclosed_from_{npos, npos, npos, npos, npos, npos};
+    };
+
+    // How the walk of construct_end() goes on after one step inside a context.
+    enum class Step : std::uint8_t { On, Closed, Unclosed };
+    struct ConstructWalk;
 
     [[nodiscard]] bool at_white_space() const;
     void skip_white_space();
     Token read_operator();
     Token read_word(Word& word);
-    [[nodiscard]] std::size_t construct_end(std::size_t start, Construct construct,
-                                            std::size_t limit = std::string_view::npos) const;
-    std::size_t construct_end_at_pos(Construct construct);
+    Token finish_word(Word& word);
+    void build();
+    void append_plain_run();
+    bool read_placeholder(std::size_t skip);
+    bool read_quoted(Word& word);
+    bool read_expansion(Word& word);
+    bool read_backslash(Word& word);
+    void read_character(Word& word);
+    [[nodiscard]] bool tilde_is_home(std::string_view so_far) const;
+    [[nodiscard]] std::size_t construct_end(std::size_t start, Context construct, std::size_t limit = npos) const;
+    std::size_t construct_end_at_pos(Context construct);
     void record_substitutions_inside(Word& word, std::size_t start, std::size_t end, std::size_t offset) const;
     void append_construct(Word& word, std::size_t start, std::size_t end, bool substitution);
     bool read_single_quoted(Word& word);
@@ -82,15 +117,12 @@ private:
     std::string_view text_;
     std::size_t pos_ = 0;
     std::string buffer_;
+    QuoteState quotes_;
 
-    // Positions from which an opening mark is known to have no closing partner, so that a
-    // text full of unmatched quotes or parentheses is not searched again and again.
-    std::size_t single_quote_unclosed_from_ = std::string_view::npos;
-    std::size_t double_quote_unclosed_from_ = std::string_view::npos;
-    std::size_t ansi_c_quote_unclosed_from_ = std::string_view::npos;
-    std::size_t parenthesis_unclosed_from_ = std::string_view::npos;
-    std::size_t backtick_unclosed_from_ = std::string_view::npos;
-    std::size_t braces_unclosed_from_ = std::string_view::npos;
+    // The word being read: where it starts, and whether it is built in buffer_ (from its
+    // first quote, escape or invalid byte on) or still a view into the text.
+    std::size_t word_start_ = 0;
+    bool built_ = false;
 
     // What is known of the line after the last '<' looked at: where its first '>' is (or
     // the line's end), and the last blank and the last character a placeholder with blanks

@@ -131,10 +131,7 @@ bool names_a_program(std::string_view text, int depth)
 bool is_assignment(std::string_view word)
 {
     const std::size_t equals = word.find('=');
-    if (equals == 0 || equals == std::string_view::npos || ascii::is_digit(word.front())) {
-        return false;
-    }
-    return std::ranges::all_of(word.substr(0, equals), [](char c) { return ascii::is_alnum(c) || c == '_'; });
+    return equals != std::string_view::npos && ascii::is_shell_name(word.substr(0, equals));
 }
 
 std::string shown_command_word(std::string_view word)

@@ -78,13 +78,10 @@ void WrittenValues::scan_variables(std::string_view text)
         }
         const bool braced = rest.starts_with('{');
         const std::string_view name_from = braced ? rest.substr(1) : rest;
-        std::size_t name_end = 0;
-        while (name_end < name_from.size() && (ascii::is_alnum(name_from[name_end]) || name_from[name_end] == '_')) {
-            ++name_end;
-        }
+        const std::size_t name_end = ascii::shell_name_length(name_from);
         std::string name(name_from.substr(0, name_end));
         ++i;
-        if (name.empty() || ascii::is_digit(name.front()) || !variables_seen_.insert(name).second) {
+        if (name.empty() || !variables_seen_.insert(name).second) {
             continue;
         }
         variables_.push_back({std::move(name), braced ? default_of(rest, name_end) : std::nullopt});
