@@ -4,7 +4,6 @@
 #include "messages.h"
 #include "model/project_reader.h"
 #include "notices.h"
-#include "reading/command_line_reader.h"
 #include "reading/command_words.h"
 #include "reading/wrong_paste.h"
 #include "white_space.h"
