@@ -5,6 +5,7 @@
 #include "notices.h"
 #include "reading/command_line_reader.h"
 #include "white_space.h"
+#include "writing/compose_form.h"
 #include "writing/compose_writer.h"
 
 namespace conversion {
@@ -53,7 +54,7 @@ Container ordinary_part(Container& container)
 Conversion convert(std::string text, ConversionOptions options)
 {
     trim_white_space_in_place(text);
-    CommandText read(std::move(text));
+    CommandText read(std::move(text), compose_form);
     Project& project = read.project();
 
     ComposeFile file;

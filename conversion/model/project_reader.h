@@ -23,7 +23,8 @@ class CommandText
 public:
     // Throws ConversionError: NoImage when no run has an image (or the text holds no
     // command at all), NoRun when it holds docker commands but no run.
-    explicit CommandText(std::string text);
+    // `form` writes each value in the form Compose must read (compose_form()).
+    CommandText(std::string text, ValueForm form);
     CommandText(const CommandText&) = delete;
     CommandText& operator=(const CommandText&) = delete;
     CommandText(CommandText&&) = delete;

@@ -1,6 +1,7 @@
 #include "conversion_error.h"
 #include "converter.h"
 #include "model/project_reader.h"
+#include "writing/compose_form.h"
 
 #include <gtest/gtest.h>
 #include <sstream>
@@ -128,7 +129,7 @@ struct Reading
 void expect_reading(const Reading& r)
 {
     SCOPED_TRACE(r.name);
-    const conversion::CommandText text(r.command);
+    const conversion::CommandText text(r.command, conversion::compose_form);
     const conversion::Container& p = text.project().containers.front();
     EXPECT_EQ(p.image, r.image);
     EXPECT_EQ(p.ports.items(), r.ports);
@@ -297,7 +298,7 @@ TEST(RunCommandReading, EveryOptionWithAValueTakesTheNextWord)
         "storage-opt sysctl tmpfs ulimit user userns uts volume volume-driver volumes-from workdir");
     for (std::string name; names >> name;) {
         SCOPED_TRACE(name);
-        const conversion::CommandText text("docker run --" + name + " value image");
+        const conversion::CommandText text("docker run --" + name + " value image", conversion::compose_form);
         EXPECT_EQ(text.project().containers.front().image, "image");
     }
 }
