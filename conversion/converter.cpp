@@ -7,6 +7,7 @@
 #include "reading/command_words.h"
 #include "reading/wrong_paste.h"
 #include "white_space.h"
+#include "writing/compose_form.h"
 #include "writing/compose_writer.h"
 #include "writing/file_plan.h"
 
@@ -18,7 +19,7 @@ namespace {
 // told.
 Conversion convert_trimmed(std::string text, CommandText::For use, const std::optional<WrongPaste>& wrong_paste)
 {
-    CommandText read(std::move(text), use);
+    CommandText read(std::move(text), compose_form, use);
     const FilePlan plan = plan_file(read.project(), use);
     WrittenFile written = write_compose(plan);
     // A wrong paste that names no docker, podman, nerdctl or finch is the first notice.

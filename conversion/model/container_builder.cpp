@@ -77,9 +77,9 @@ void ContainerBuilder::read(const Word& word)
         return;
     }
     const bool is_option = !after_double_dash_ && word.text.size() > 1 && word.text.front() == '-';
-    const bool whole_substitution = word.substitutions.size() == 1 && word.substitutions.front().offset == 0 &&
-                                    word.substitutions.front().length == word.text.size() &&
-                                    !word.substitutions.front().current_directory;
+    const bool whole_substitution = word.parts.size() == 1 && word.parts.front().kind == PartKind::Substitution &&
+                                    word.parts.front().length == word.text.size() &&
+                                    !word.parts.front().current_directory;
     if (!is_option && !after_double_dash_ && whole_substitution) {
         // $(for d in ...; do echo "--device ..."; done), "$@": options the shell makes, never
         // the image. Named as the shell's value; should no image follow, it is the image.

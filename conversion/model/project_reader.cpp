@@ -31,7 +31,7 @@ bool is_word(std::string_view word, std::string_view lower)
 std::string_view powershell_variable(const Word& word)
 {
     const std::string_view text = word.text;
-    if (!text.starts_with('$') || !word.literal_dollars.empty()) {
+    if (!text.starts_with('$') || word.has_literal_dollar()) {
         return {};
     }
     std::string_view name = text.substr(1);
@@ -110,7 +110,7 @@ private:
         if (depth_ >= deepest_inner_commands) {
             return;
         }
-        for (const Substitution& substitution : word.substitutions) {
+        for (const Substitution& substitution : word.substitutions()) {
             const std::string_view inner = inner_commands(word, substitution);
             if (inner.empty() || !names_a_program(inner)) {
                 continue;
@@ -241,7 +241,7 @@ private:
         if (value.computed_by_shell()) {
             return std::nullopt;
         }
-        return needs_compose_rewrite(value) ? compose_value(value, &texts_.variables()) : std::string(value.text);
+        return texts_.written(value, &texts_.variables());
     }
 
     // cmd's set NAME=value (an environment variable, whose value runs to the end of the
@@ -485,7 +485,7 @@ std::string joined_lines(std::string text)
 
 } // namespace
 
-CommandText::CommandText(std::string text, For use) : texts_(joined_lines(std::move(text)))
+CommandText::CommandText(std::string text, ValueForm form, For use) : texts_(joined_lines(std::move(text)), form)
 {
     ProjectReader(texts_, project_, use).read();
 }

@@ -3,6 +3,7 @@
 #include "ascii.h"
 #include "reading/brace_expansion.h"
 #include "reading/command_words.h"
+#include "reading/expansions.h"
 #include "utf8.h"
 #include "white_space.h"
 
@@ -85,20 +86,6 @@ bool is_backtick_comment(std::string_view word)
     return word.size() >= 3 && word.starts_with("`#") && word.ends_with('`');
 }
 
-// $(pwd) and `pwd`, with blanks allowed around the command.
-bool is_current_directory(std::string_view substitution)
-{
-    std::string_view inside = substitution.starts_with('`') ? substitution.substr(1, substitution.size() - 2)
-                                                            : substitution.substr(2, substitution.size() - 3);
-    while (!inside.empty() && (inside.front() == ' ' || inside.front() == '\t')) {
-        inside.remove_prefix(1);
-    }
-    while (!inside.empty() && (inside.back() == ' ' || inside.back() == '\t')) {
-        inside.remove_suffix(1);
-    }
-    return inside == "pwd";
-}
-
 // What bash's $'...' makes of the one-letter escapes that stand for one character, or 0.
 char simple_escape(char letter)
 {
@@ -177,23 +164,6 @@ std::string decode_ansi_c(std::string_view quoted)
     // A NUL byte ends the text, as it ends a C string in bash.
     out.resize(std::min(out.size(), out.find('\0')));
     return out;
-}
-
-// Whether ${...} names a positional parameter ($1, $@, $*) without a default: only the
-// script's caller knows its value. ${1:-latest} has a default, which compose_value() writes.
-bool is_positional_without_default(std::string_view braced)
-{
-    const std::string_view inside = braced.substr(2, braced.size() - 3);
-    std::size_t name = 0;
-    if (!inside.empty() && (inside.front() == '@' || inside.front() == '*')) {
-        name = 1;
-    } else {
-        while (name < inside.size() && ascii::is_digit(inside[name])) {
-            ++name;
-        }
-    }
-    const std::string_view operation = inside.substr(name);
-    return name > 0 && !operation.starts_with(":-") && !operation.starts_with('-');
 }
 
 // After a '$': $1, $@ and $*, the script's own arguments.
@@ -366,166 +336,34 @@ void CommandLineReader::skip_here_document()
     }
 }
 
-// One walk of construct_end(): the contexts still open, innermost last, and where it stands.
-struct CommandLineReader::ConstructWalk
-{
-    std::string_view text;
-    std::vector<Context> open;
-    std::size_t i;
-    std::size_t limit;
-
-    [[nodiscard]] char following() const { return i + 1 < text.size() ? text[i + 1] : '\0'; }
-
-    Step close()
-    {
-        open.pop_back();
-        ++i;
-        return open.empty() ? Step::Closed : Step::On;
-    }
-
-    // $(, ${ and ` open a context inside any context but a backtick.
-    bool open_expansion()
-    {
-        const char c = text[i];
-        if (c == '$' && (following() == '(' || following() == '{')) {
-            open.push_back(following() == '(' ? Context::Parenthesis : Context::Braces);
-            i += 2;
-            return true;
-        }
-        if (c == '`') {
-            open.push_back(Context::Backtick);
-            ++i;
-            return true;
-        }
-        return false;
-    }
-
-    // Inside `...`: only the closing backtick counts.
-    Step in_backtick()
-    {
-        if (text[i] == '`') {
-            return close();
-        }
-        ++i;
-        return Step::On;
-    }
-
-    // Inside "...": the closing quote, and the expansions.
-    Step in_double_quote()
-    {
-        if (text[i] == '"') {
-            return close();
-        }
-        i += open_expansion() ? 0U : 1U;
-        return Step::On;
-    }
-
-    // Inside $(...) or ${...}: shell text with quotes of its own, and nested parentheses
-    // or braces of the same kind.
-    Step in_code()
-    {
-        const char c = text[i];
-        const Context inside = open.back();
-        if (open_expansion()) {
-            return Step::On;
-        }
-        if (c == '\'') {
-            const std::size_t quote = text.find('\'', i + 1);
-            if (quote == npos || quote >= limit) {
-                return Step::Unclosed;
-            }
-            i = quote + 1;
-        } else if (c == '"') {
-            open.push_back(Context::DoubleQuote);
-            ++i;
-        } else if ((inside == Context::Parenthesis && c == '(') || (inside == Context::Braces && c == '{')) {
-            open.push_back(inside);
-            ++i;
-        } else if ((inside == Context::Parenthesis && c == ')') || (inside == Context::Braces && c == '}')) {
-            return close();
-        } else {
-            ++i;
-        }
-        return Step::On;
-    }
-};
-
-// Where the construct that starts at text_[start] ends (the offset after its closing mark),
-// or npos when it does not close. Parentheses and braces nest, and quotes, escapes and
-// further constructs inside them are honoured, so that $(echo ")") is one piece. Works
-// with a stack rather than recursion, so that deep nesting cannot exhaust the call stack.
-std::size_t CommandLineReader::construct_end(std::size_t start, Context construct, std::size_t limit) const
-{
-    const std::size_t opening = construct == Context::Parenthesis || construct == Context::Braces ? 2 : 1;
-    ConstructWalk walk{text_, {construct}, start + opening, std::min(limit, text_.size())};
-    while (walk.i < walk.limit) {
-        if (text_[walk.i] == '\\') {
-            walk.i += 2;
-            continue;
-        }
-        Step step = Step::On;
-        switch (walk.open.back()) {
-        case Context::Backtick:
-            step = walk.in_backtick();
-            break;
-        case Context::DoubleQuote:
-            step = walk.in_double_quote();
-            break;
-        default:
-            step = walk.in_code();
-            break;
-        }
-        if (step != Step::On) {
-            return step == Step::Closed ? walk.i : npos;
-        }
-    }
-    return npos;
-}
-
-// Records the command substitutions inside the ${...} at text_[start, end), which stands at
-// `offset` in the word: a default such as ${DATA:-$(pwd)/data} runs them too.
-void CommandLineReader::record_substitutions_inside(Word& word, std::size_t start, std::size_t end,
-                                                    std::size_t offset) const
-{
-    // The same walk as construct_end() made over this text: quotes and escapes are passed
-    // over, and every substitution closes before `end`.
-    for (std::size_t i = start + 2; i + 1 < end;) {
-        const char c = text_[i];
-        if (c == '\\') {
-            i += 2;
-        } else if (c == '\'') {
-            const std::size_t quote = text_.find('\'', i + 1);
-            if (quote == npos || quote >= end) {
-                return;
-            }
-            i = quote + 1;
-        } else if ((c == '$' && text_[i + 1] == '(') || c == '`') {
-            const std::size_t after = construct_end(i, c == '`' ? Context::Backtick : Context::Parenthesis, end);
-            if (after == npos) {
-                return;
-            }
-            const std::string_view written = text_.substr(i, after - i);
-            word.substitutions.push_back({offset + (i - start), written.size(), is_current_directory(written)});
-            i = after;
-        } else {
-            ++i;
-        }
-    }
-}
-
-// Appends the construct text_[start, end) to the word built in buffer_, as written, and
-// marks its substitutions: the construct itself, or those inside a ${...}. Where it holds
-// invalid UTF-8, the U+FFFD that stand for those bytes move what follows, so the marks
+// Appends the construct text_[start, end) to the word built in buffer_, as written, with
+// its parts: the substitution, or the variable with its default. Where it holds invalid
+// UTF-8, the U+FFFD that stand for those bytes move what follows, so the substitutions
 // inside a ${...} are left out rather than put in the wrong places.
-void CommandLineReader::append_construct(Word& word, std::size_t start, std::size_t end, bool substitution)
+void CommandLineReader::append_construct(Word& word, std::size_t start, std::size_t end, bool substitution,
+                                         bool double_quoted)
 {
     const std::string_view written = text_.substr(start, end - start);
     const std::size_t offset = buffer_.size();
     utf8::append_valid(buffer_, written);
     if (substitution) {
-        word.substitutions.push_back({offset, buffer_.size() - offset, is_current_directory(written)});
-    } else if (buffer_.size() - offset == written.size()) {
-        record_substitutions_inside(word, start, end, offset);
+        word.parts.push_back({.kind = PartKind::Substitution,
+                              .offset = offset,
+                              .length = buffer_.size() - offset,
+                              .double_quoted = double_quoted,
+                              .current_directory = is_current_directory(written)});
+    } else {
+        read_expansion_parts(buffer_, offset, buffer_.size(), buffer_.size() - offset == written.size(), double_quoted,
+                             word.parts);
+    }
+}
+
+// A part of the text just appended to buffer_ from `from` on, when there is any.
+void CommandLineReader::mark_appended(Word& word, PartKind kind, std::size_t from, bool double_quoted)
+{
+    if (buffer_.size() > from) {
+        word.parts.push_back(
+            {.kind = kind, .offset = from, .length = buffer_.size() - from, .double_quoted = double_quoted});
     }
 }
 
@@ -535,7 +373,7 @@ std::size_t CommandLineReader::construct_end_at_pos(Context construct)
     if (quotes_.known_unclosed(construct, pos_)) {
         return npos;
     }
-    const std::size_t end = construct_end(pos_, construct);
+    const std::size_t end = construct_end(text_, pos_, construct);
     if (end == npos) {
         quotes_.mark_unclosed(construct, pos_);
     }
@@ -555,9 +393,7 @@ bool CommandLineReader::read_single_quoted(Word& word)
     const std::string_view quoted = text_.substr(pos_ + 1, close - pos_ - 1);
     const std::size_t first = buffer_.size();
     utf8::append_valid(buffer_, quoted);
-    for (std::size_t i = buffer_.find('$', first); i != npos; i = buffer_.find('$', i + 1)) {
-        word.literal_dollars.push_back(i);
-    }
+    mark_appended(word, PartKind::SingleQuoted, first, false);
     pos_ = close + 1;
     return true;
 }
@@ -567,7 +403,7 @@ bool CommandLineReader::read_double_quoted(Word& word)
     if (quotes_.known_unclosed(Context::DoubleQuote, pos_)) {
         return false;
     }
-    const std::size_t end = construct_end(pos_, Context::DoubleQuote);
+    const std::size_t end = construct_end(text_, pos_, Context::DoubleQuote);
     if (end == npos) {
         quotes_.mark_unclosed(Context::DoubleQuote, pos_);
         return false;
@@ -581,10 +417,10 @@ bool CommandLineReader::read_double_quoted(Word& word)
         if (c == '\\') {
             if (following == '"' || following == '\\' || following == '$' || following == '`') {
                 utf8::append_valid(buffer_, text_.substr(run, i - run));
-                if (following == '$') {
-                    word.literal_dollars.push_back(buffer_.size());
-                }
                 buffer_.push_back(following);
+                if (following == '$') {
+                    mark_appended(word, PartKind::SingleQuoted, buffer_.size() - 1, true);
+                }
                 run = i + 2;
             }
             i += 2;
@@ -592,22 +428,33 @@ bool CommandLineReader::read_double_quoted(Word& word)
         }
         if (c == '$' && is_positional_parameter(following)) {
             utf8::append_valid(buffer_, text_.substr(run, i - run));
-            word.substitutions.push_back({buffer_.size(), 2, false});
             buffer_.append(text_.substr(i, 2));
+            mark_appended(word, PartKind::Substitution, buffer_.size() - 2, true);
             i += 2;
+            run = i;
+            continue;
+        }
+        if (const std::size_t length = c == '$' ? short_variable_length(text_.substr(0, close), i) : 0; length > 0) {
+            utf8::append_valid(buffer_, text_.substr(run, i - run));
+            const std::size_t offset = buffer_.size();
+            buffer_.append(text_.substr(i, length));
+            read_expansion_parts(buffer_, offset, buffer_.size(), false, true, word.parts);
+            i += length;
             run = i;
             continue;
         }
         const bool substitution = (c == '$' && following == '(') || c == '`';
         if (substitution || (c == '$' && following == '{')) {
             const std::size_t after = construct_end(
-                i, c == '`' ? Context::Backtick : (substitution ? Context::Parenthesis : Context::Braces), close);
+                text_, i, c == '`' ? Context::Backtick : (substitution ? Context::Parenthesis : Context::Braces),
+                close);
             if (after == npos) {
                 ++i; // cannot happen: the quote's own walk closed it before the quote
                 continue;
             }
             utf8::append_valid(buffer_, text_.substr(run, i - run));
-            append_construct(word, i, after, substitution || is_positional_without_default(text_.substr(i, after - i)));
+            append_construct(word, i, after, substitution || is_positional_without_default(text_.substr(i, after - i)),
+                             true);
             i = after;
             run = i;
             continue;
@@ -636,9 +483,7 @@ bool CommandLineReader::read_ansi_c_quoted(Word& word)
     const std::size_t first = buffer_.size();
     utf8::append_valid(buffer_, decode_ansi_c(text_.substr(pos_ + 2, close - pos_ - 2)));
     // Bash does not look for variables in the decoded text: each '$' is literal.
-    for (std::size_t i = buffer_.find('$', first); i != npos; i = buffer_.find('$', i + 1)) {
-        word.literal_dollars.push_back(i);
-    }
+    mark_appended(word, PartKind::SingleQuoted, first, false);
     pos_ = close + 1;
     return true;
 }
@@ -693,9 +538,7 @@ std::size_t CommandLineReader::placeholder_length(std::size_t at)
 
 Token CommandLineReader::read_word(Word& word)
 {
-    word.literal_dollars.clear();
-    word.substitutions.clear();
-    word.home_tildes.clear();
+    word.parts.clear();
     braces_.clear();
     word_start_ = pos_;
     built_ = false;
@@ -708,7 +551,7 @@ Token CommandLineReader::read_word(Word& word)
         if (at_white_space()) {
             break;
         }
-        if (c == '<' && read_placeholder(0)) {
+        if (c == '<' && read_placeholder(word, 0)) {
             continue;
         }
         const char following = pos_ + 1 < text_.size() ? text_[pos_ + 1] : '\0';
@@ -750,7 +593,7 @@ void CommandLineReader::append_plain_run()
 
 // A <placeholder> at text_[pos_ + skip], with the `skip` characters before it: text, not a
 // redirection.
-bool CommandLineReader::read_placeholder(std::size_t skip)
+bool CommandLineReader::read_placeholder(Word& word, std::size_t skip)
 {
     const std::size_t length = placeholder_length(pos_ + skip);
     if (length == 0) {
@@ -761,7 +604,11 @@ bool CommandLineReader::read_placeholder(std::size_t skip)
         build();
     }
     if (built_) {
+        const std::size_t offset = buffer_.size() + skip;
         utf8::append_valid(buffer_, kept);
+        mark_appended(word, PartKind::Placeholder, offset, false);
+    } else {
+        word.parts.push_back({.kind = PartKind::Placeholder, .offset = pos_ + skip - word_start_, .length = length});
     }
     pos_ += kept.size();
     return true;
@@ -808,12 +655,22 @@ bool CommandLineReader::read_expansion(Word& word)
 {
     const char c = text_[pos_];
     const char following = pos_ + 1 < text_.size() ? text_[pos_ + 1] : '\0';
+    const std::size_t offset = built_ ? buffer_.size() : pos_ - word_start_;
     if (c == '$' && is_positional_parameter(following)) {
-        word.substitutions.push_back({built_ ? buffer_.size() : pos_ - word_start_, 2, false});
+        word.parts.push_back({.kind = PartKind::Substitution, .offset = offset, .length = 2});
         if (built_) {
             buffer_.append(text_.substr(pos_, 2));
         }
         pos_ += 2;
+        return true;
+    }
+    if (const std::size_t length = c == '$' ? short_variable_length(text_, pos_) : 0; length > 0) {
+        if (built_) {
+            buffer_.append(text_.substr(pos_, length));
+        }
+        read_expansion_parts(built_ ? std::string_view(buffer_) : text_.substr(word_start_), offset, offset + length,
+                             false, false, word.parts);
+        pos_ += length;
         return true;
     }
     if (!((c == '$' && (following == '(' || following == '{')) || c == '`' ||
@@ -832,11 +689,14 @@ bool CommandLineReader::read_expansion(Word& word)
     }
     const bool substitution = construct != Context::Braces || is_positional_without_default(written);
     if (built_) {
-        append_construct(word, pos_, end, substitution);
+        append_construct(word, pos_, end, substitution, false);
     } else if (substitution) {
-        word.substitutions.push_back({pos_ - word_start_, written.size(), is_current_directory(written)});
+        word.parts.push_back({.kind = PartKind::Substitution,
+                              .offset = offset,
+                              .length = written.size(),
+                              .current_directory = is_current_directory(written)});
     } else {
-        record_substitutions_inside(word, pos_, end, pos_ - word_start_);
+        read_expansion_parts(text_.substr(word_start_), offset, offset + written.size(), true, false, word.parts);
     }
     pos_ = end;
     return true;
@@ -855,8 +715,8 @@ bool CommandLineReader::read_backslash(Word& word)
     const char following = text_[pos_ + 1];
     if (following == '$') {
         build();
-        word.literal_dollars.push_back(buffer_.size());
         buffer_.push_back('$');
+        mark_appended(word, PartKind::SingleQuoted, buffer_.size() - 1, false);
         pos_ += 2;
         return true;
     }
@@ -867,7 +727,7 @@ bool CommandLineReader::read_backslash(Word& word)
         pos_ += 2;
         return true;
     }
-    if (following == '<' && read_placeholder(1)) {
+    if (following == '<' && read_placeholder(word, 1)) {
         return true;
     }
     const utf8::Decoded d = utf8::decode(text_, pos_ + 1);
@@ -907,7 +767,7 @@ void CommandLineReader::read_character(Word& word)
         const std::string_view so_far =
             built_ ? std::string_view(buffer_) : text_.substr(word_start_, pos_ - word_start_);
         if (tilde_is_home(so_far)) {
-            word.home_tildes.push_back(so_far.size());
+            word.parts.push_back({.kind = PartKind::HomeTilde, .offset = so_far.size(), .length = 1});
         }
     }
     if (static_cast<unsigned char>(c) < 0x80U) {

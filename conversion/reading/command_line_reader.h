@@ -1,5 +1,6 @@
 #pragma once
 
+#include "reading/expansions.h"
 #include "reading/word.h"
 
 #include <array>
@@ -65,10 +66,6 @@ public:
 private:
     static constexpr std::size_t npos = std::string_view::npos;
 
-    // The quotes and constructs that a word's text can open: '...', "...", $'...', $(...)
-    // (with <(...) and >(...)), `...` and ${...}. Each is read by a function of its own.
-    enum class Context : std::uint8_t { SingleQuote, DoubleQuote, AnsiC, Parenthesis, Backtick, Braces };
-
     // What the reader knows of the contexts ahead: for each, the position from which an
     // opening mark is known to have no closing partner. A later mark of the same context
     // sees the same text, so it would not close either: a text full of unmatched quotes or
@@ -86,10 +83,6 @@ private:
         std::array<std::size_t, 6> unclosed_from_{npos, npos, npos, npos, npos, npos};
     };
 
-    // How the walk of construct_end() goes on after one step inside a context.
-    enum class Step : std::uint8_t { On, Closed, Unclosed };
-    struct ConstructWalk;
-
     [[nodiscard]] bool at_white_space() const;
     void skip_white_space();
     Token read_operator();
@@ -97,16 +90,15 @@ private:
     Token finish_word(Word& word);
     void build();
     void append_plain_run();
-    bool read_placeholder(std::size_t skip);
+    bool read_placeholder(Word& word, std::size_t skip);
     bool read_quoted(Word& word);
     bool read_expansion(Word& word);
     bool read_backslash(Word& word);
     void read_character(Word& word);
     [[nodiscard]] bool tilde_is_home(std::string_view so_far) const;
-    [[nodiscard]] std::size_t construct_end(std::size_t start, Context construct, std::size_t limit = npos) const;
     std::size_t construct_end_at_pos(Context construct);
-    void record_substitutions_inside(Word& word, std::size_t start, std::size_t end, std::size_t offset) const;
-    void append_construct(Word& word, std::size_t start, std::size_t end, bool substitution);
+    void append_construct(Word& word, std::size_t start, std::size_t end, bool substitution, bool double_quoted);
+    void mark_appended(Word& word, PartKind kind, std::size_t from, bool double_quoted);
     bool read_single_quoted(Word& word);
     bool read_double_quoted(Word& word);
     bool read_ansi_c_quoted(Word& word);

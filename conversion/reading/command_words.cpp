@@ -117,7 +117,7 @@ bool names_a_program(std::string_view text, int depth)
             return true;
         }
         if (depth < deepest_inner_commands) {
-            for (const Substitution& substitution : word.substitutions) {
+            for (const Substitution& substitution : word.substitutions()) {
                 const std::string_view inner = inner_commands(word, substitution);
                 if (!inner.empty() && names_a_program(inner, depth + 1)) {
                     return true;

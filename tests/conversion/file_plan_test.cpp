@@ -1,4 +1,5 @@
 #include "model/project_reader.h"
+#include "writing/compose_form.h"
 #include "writing/file_plan.h"
 #include "writing/written_values.h"
 
@@ -52,7 +53,7 @@ constexpr std::string_view two_runs = "docker network create front\n"
 
 TEST(FilePlan, FullFileDeclaresWhatItsServicesUseAndSaysWhatItLeavesOut)
 {
-    const CommandText read{std::string(two_runs), CommandText::For::FullFile};
+    const CommandText read{std::string(two_runs), conversion::compose_form, CommandText::For::FullFile};
     const FilePlan plan = conversion::plan_file(read.project(), CommandText::For::FullFile);
 
     ASSERT_EQ(plan.services.size(), 2U);
@@ -87,7 +88,7 @@ TEST(FilePlan, FullFileDeclaresWhatItsServicesUseAndSaysWhatItLeavesOut)
 // the rest: no networks, secrets or env files, whatever the run joins or reads.
 TEST(FilePlan, OrdinaryFileWritesItsKeysAndCountsTheRest)
 {
-    const CommandText read{std::string(two_runs), CommandText::For::OrdinaryFile};
+    const CommandText read{std::string(two_runs), conversion::compose_form, CommandText::For::OrdinaryFile};
     const FilePlan plan = conversion::plan_file(read.project(), CommandText::For::OrdinaryFile);
 
     ASSERT_EQ(plan.services.size(), 1U);
@@ -116,7 +117,8 @@ TEST(FilePlan, OrdinaryFileWritesItsKeysAndCountsTheRest)
 
 TEST(FilePlan, OrdinaryFileNamesTheCommandAndTheComputedValuesItWrites)
 {
-    const CommandText read{"docker run -p $(port):80 nginx nginx -g 'daemon off;'", CommandText::For::OrdinaryFile};
+    const CommandText read{"docker run -p $(port):80 nginx nginx -g 'daemon off;'", conversion::compose_form,
+                           CommandText::For::OrdinaryFile};
     const FilePlan plan = conversion::plan_file(read.project(), CommandText::For::OrdinaryFile);
     ASSERT_EQ(plan.services.size(), 1U);
     EXPECT_EQ(left_out(plan.services[0].left_out),
