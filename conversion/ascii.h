@@ -47,7 +47,7 @@ constexpr std::size_t shell_name_length(std::string_view text) noexcept
     if (text.empty() || is_digit(text.front())) {
         return 0;
     }
-    const auto end = std::ranges::find_if_not(text, [](char c) { return is_alnum(c) || c == '_'; });
+    const auto* const end = std::ranges::find_if_not(text, [](char c) { return is_alnum(c) || c == '_'; });
     return static_cast<std::size_t>(end - text.begin());
 }
 

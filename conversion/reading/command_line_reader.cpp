@@ -14,7 +14,6 @@ namespace conversion {
 
 namespace {
 
-constexpr std::size_t npos = std::string_view::npos;
 constexpr std::string_view byte_order_mark = "\xEF\xBB\xBF";
 
 // A word gives at most this many words by brace expansion, and a word with more braces

@@ -207,7 +207,7 @@ private:
             return close;
         }
         std::string_view op;
-        if (const std::size_t digits =
+        if (const auto digits =
                 static_cast<std::size_t>(std::ranges::find_if_not(inner, ascii::is_digit) - inner.begin());
             digits > 0) {
             op = inner.substr(digits).starts_with(":-") ? ":-" : (inner.substr(digits).starts_with('-') ? "-" : "");
