@@ -14,22 +14,6 @@ namespace {
 
 using For = CommandText::For;
 
-// The keys of the ordinary file: the image, and those of the options it carries, which
-// come first in the file's order.
-std::span<const ServiceKey> ordinary_keys()
-{
-    static const std::size_t count = [] {
-        const std::span<const ServiceKey> keys = service_keys();
-        const auto ordinary = [](const ServiceKey& key) {
-            return key.name == "image" || std::ranges::any_of(run_options(), [&key](const RunOption& option) {
-                       return option.ordinary && option.key.name == key.name;
-                   });
-        };
-        return static_cast<std::size_t>(std::ranges::find_if_not(keys, ordinary) - keys.begin());
-    }();
-    return service_keys().first(count);
-}
-
 // The names of the services of a full conversion: each from its container's --name (its
 // value where the text set the variable it names, as in NAME=web ... --name $NAME), or else
 // (also for a placeholder such as --name <container-name>) from its image; where two would
@@ -180,6 +164,20 @@ void plan_what_must_exist(FilePlan& plan)
 }
 
 } // namespace
+
+std::span<const ServiceKey> ordinary_keys()
+{
+    static const std::size_t count = [] {
+        const std::span<const ServiceKey> keys = service_keys();
+        const auto ordinary = [](const ServiceKey& key) {
+            return key.name == "image" || std::ranges::any_of(run_options(), [&key](const RunOption& option) {
+                       return option.ordinary && option.key.name == key.name;
+                   });
+        };
+        return static_cast<std::size_t>(std::ranges::find_if_not(keys, ordinary) - keys.begin());
+    }();
+    return service_keys().first(count);
+}
 
 Text mount_source(const Mount& mount)
 {

@@ -76,6 +76,10 @@ struct FilePlan
 // or a service gets no name.
 FilePlan plan_file(const Project& project, CommandText::For use);
 
+// The keys of the ordinary file, the first of service_keys(): the image, and those of the
+// options it carries.
+std::span<const ServiceKey> ordinary_keys();
+
 // A mount's source: a -v volume's HOST part, or --mount's source.
 Text mount_source(const Mount& mount);
 

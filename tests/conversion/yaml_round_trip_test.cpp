@@ -23,7 +23,7 @@ std::string write_one(const conversion::Container& container, const std::string&
 {
     conversion::FilePlan plan;
     plan.name = project;
-    plan.services.push_back({service, &container, conversion::service_keys().first(5), {}, false});
+    plan.services.push_back({service, &container, conversion::ordinary_keys(), {}, false});
     return conversion::write_compose(plan).text;
 }
 
