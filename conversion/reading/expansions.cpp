@@ -125,14 +125,6 @@ public:
     // NOLINTNEXTLINE(misc-no-recursion): as deep as defaults nest, and no deeper than deepest_default
     std::size_t expansion(std::size_t at, std::size_t end, int depth, bool substitutions)
     {
-        if (const std::size_t length = short_variable_length(text_.substr(0, end), at); length > 0) {
-            // A name holds no ':', so one there is PowerShell's $env:NAME.
-            const bool powershell = length > 5 && text_[at + 4] == ':';
-            const std::size_t name = at + (powershell ? 5 : 1);
-            push_variable(at, length, powershell ? VariableForm::PowerShell : VariableForm::Short, name,
-                          length - (name - at));
-            return at + length;
-        }
         if (at + 1 >= end || text_[at + 1] != '{' || (at >= unclosed_from_ && end <= unclosed_limit_)) {
             return at;
         }

@@ -11,25 +11,26 @@ namespace conversion {
 
 // What a piece of a word is to the shell.
 enum class PartKind : std::uint8_t {
-    Plain,        // text as typed, unquoted or between double quotes; a '$' in it starts nothing
+    Plain,        // text as typed, unquoted or between double quotes, with its short variables ($NAME)
     SingleQuoted, // text the shell passes on as it stands: '...', $'...' decoded, an escaped \$
-    Variable,     // $NAME, $env:NAME, ${NAME}, ${NAME:-default} and the like
+    Variable,     // ${NAME}, ${env:NAME}, ${NAME:-default} and the like
     Substitution, // $(...), `...`, $((...)), <(...), >(...), or a positional parameter ($1, ${2}, "$@")
     HomeTilde,    // a '~' the shell turns into the home folder
     Placeholder,  // <name>, which the user is to fill in
 };
 
-// How a variable is written.
+// How a ${...} variable is written.
 enum class VariableForm : std::uint8_t {
-    Short,      // $NAME
-    PowerShell, // $env:NAME or ${env:NAME}
     Braced,     // ${NAME}, or with an operator: ${NAME:-default}, ${NAME:?error}, ${NAME:+other}
+    PowerShell, // ${env:NAME}
     Positional, // ${1:-default}: the script's argument, or its default
 };
 
 // One piece of a word's text that means something to the shell (mvdan/sh calls these
 // WordParts). Word::parts lists them in order; the text between them is plain. A
-// variable's default is parts of its own, which come right after the variable.
+// variable's default is parts of its own, which come right after the variable. A short
+// variable ($NAME, PowerShell's $env:NAME) is plain text, for its name is all it holds and
+// a word may hold millions: short_variable_length() (expansions.h) finds one.
 struct WordPart
 {
     PartKind kind = PartKind::Plain;
@@ -41,7 +42,7 @@ struct WordPart
     bool current_directory = false; // a substitution: $(pwd) or `pwd`, which Compose has as ${PWD}
     // A variable: its form, where its name stands in the word, its operator (":-", "-",
     // ":?", "?", ":+", "+", or empty) and where its default (or error text) stands.
-    VariableForm form = VariableForm::Short;
+    VariableForm form = VariableForm::Braced;
     std::size_t name_offset = 0;
     std::size_t name_length = 0;
     std::string_view operation{};
