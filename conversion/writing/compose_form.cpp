@@ -62,9 +62,9 @@ private:
     void variable(std::span<const WordPart> parts, std::string& out) const
     {
         const WordPart& part = parts.front();
-        const std::string_view name = text_.substr(part.name_offset, part.name_length);
+        const std::string_view name = part.name(text_);
         const std::string* value = part.form == VariableForm::Positional ? nullptr : set_by_text(name);
-        const std::string_view op = part.operation;
+        const std::string_view op = part.operation(text_);
         if (value != nullptr && (op.empty() || op == ":-" || op == "-")) {
             out.append(*value);
         } else if (part.form == VariableForm::PowerShell) {
@@ -72,12 +72,12 @@ private:
         } else if (part.default_unread) {
             escaped(text_.substr(part.offset, part.length), out); // Compose reads it as no variable
         } else if (part.form == VariableForm::Positional) {
-            fold(parts.subspan(1), part.default_offset, part.default_offset + part.default_length, out);
-        } else if (part.default_length == 0) {
+            fold(parts.subspan(1), part.default_offset(), part.default_offset() + part.default_length(), out);
+        } else if (part.default_length() == 0) {
             out.append(text_.substr(part.offset, part.length));
         } else {
-            out.append(text_.substr(part.offset, part.default_offset - part.offset));
-            fold(parts.subspan(1), part.default_offset, part.default_offset + part.default_length, out);
+            out.append(text_.substr(part.offset, part.default_offset() - part.offset));
+            fold(parts.subspan(1), part.default_offset(), part.default_offset() + part.default_length(), out);
             out.push_back('}');
         }
     }

@@ -42,12 +42,12 @@ std::string shown(const Word& word, std::span<const WordPart> parts)
             const char* form = part.form == conversion::VariableForm::PowerShell
                                    ? "ps("
                                    : (part.form == conversion::VariableForm::Positional ? "pos(" : "var(");
-            out.append(form).append(word.text.substr(part.name_offset, part.name_length));
-            if (!part.operation.empty() || part.default_length > 0) {
+            out.append(form).append(part.name(word.text));
+            if (part.operation_length > 0 || part.default_length() > 0) {
                 // A default without parts of its own as its text, one with parts as them.
-                out.append(" ").append(part.operation).append(" ");
+                out.append(" ").append(part.operation(word.text)).append(" ");
                 if (part.inner == 0) {
-                    out.append(word.text.substr(part.default_offset, part.default_length));
+                    out.append(word.text.substr(part.default_offset(), part.default_length()));
                 } else {
                     out.append("[").append(shown(word, parts.subspan(i + 1, part.inner))).append("]");
                 }
