@@ -433,15 +433,6 @@ bool CommandLineReader::read_double_quoted(Word& word)
             run = i;
             continue;
         }
-        if (const std::size_t length = c == '$' ? short_variable_length(text_.substr(0, close), i) : 0; length > 0) {
-            utf8::append_valid(buffer_, text_.substr(run, i - run));
-            const std::size_t offset = buffer_.size();
-            buffer_.append(text_.substr(i, length));
-            read_expansion_parts(buffer_, offset, buffer_.size(), false, true, word.parts);
-            i += length;
-            run = i;
-            continue;
-        }
         const bool substitution = (c == '$' && following == '(') || c == '`';
         if (substitution || (c == '$' && following == '{')) {
             const std::size_t after = construct_end(
@@ -661,15 +652,6 @@ bool CommandLineReader::read_expansion(Word& word)
             buffer_.append(text_.substr(pos_, 2));
         }
         pos_ += 2;
-        return true;
-    }
-    if (const std::size_t length = c == '$' ? short_variable_length(text_, pos_) : 0; length > 0) {
-        if (built_) {
-            buffer_.append(text_.substr(pos_, length));
-        }
-        read_expansion_parts(built_ ? std::string_view(buffer_) : text_.substr(word_start_), offset, offset + length,
-                             false, false, word.parts);
-        pos_ += length;
         return true;
     }
     if (!((c == '$' && (following == '(' || following == '{')) || c == '`' ||

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 
 namespace conversion {
 
@@ -14,6 +15,10 @@ constexpr std::size_t npos = std::string_view::npos;
 // A default inside a default is read into parts this many levels deep; deeper, a variable
 // with a default is text as it stands.
 constexpr int deepest_default = 8;
+
+// A name or a default of more parts than this is not read into parts (WordPart keeps
+// their counts in 32 bits).
+constexpr std::size_t most_in_part = UINT32_MAX;
 
 // How the walk of construct_end() goes on after one step inside a context.
 enum class Step : std::uint8_t { On, Closed, Unclosed };
@@ -125,14 +130,6 @@ public:
     // NOLINTNEXTLINE(misc-no-recursion): as deep as defaults nest, and no deeper than deepest_default
     std::size_t expansion(std::size_t at, std::size_t end, int depth, bool substitutions)
     {
-        if (const std::size_t length = short_variable_length(text_.substr(0, end), at); length > 0) {
-            // A name holds no ':', so one there is PowerShell's $env:NAME.
-            const bool powershell = length > 5 && text_[at + 4] == ':';
-            const std::size_t name = at + (powershell ? 5 : 1);
-            push_variable(at, length, powershell ? VariableForm::PowerShell : VariableForm::Short, name,
-                          length - (name - at));
-            return at + length;
-        }
         if (at + 1 >= end || text_[at + 1] != '{' || (at >= unclosed_from_ && end <= unclosed_limit_)) {
             return at;
         }
@@ -202,8 +199,8 @@ private:
         std::size_t name = ascii::shell_name_length(inner);
         VariableForm form = VariableForm::Braced;
         if (ascii::starts_with_ignoring_case(inner, "env:") && inner.size() > 4 &&
-            ascii::shell_name_length(inner.substr(4)) == inner.size() - 4) {
-            push_variable(at, close - at, VariableForm::PowerShell, at + 6, inner.size() - 4);
+            ascii::shell_name_length(inner.substr(4)) == inner.size() - 4 && inner.size() - 4 <= most_in_part) {
+            push_variable(at, close - at, VariableForm::PowerShell, 6, inner.size() - 4);
             return close;
         }
         std::string_view op;
@@ -215,39 +212,42 @@ private:
                 inside(at + 1, close, depth, substitutions);
                 return close;
             }
-            name = digits;
+            name = std::min(digits, most_in_part);
             form = VariableForm::Positional;
-        } else if (name > 0 && (inner.size() == name || !operator_at(inner.substr(name)).empty())) {
+        } else if (name > 0 && name <= most_in_part &&
+                   (inner.size() == name || !operator_at(inner.substr(name)).empty())) {
             op = operator_at(inner.substr(name));
         } else {
             inside(at + 1, close, depth, substitutions);
             return close;
         }
-        const std::size_t word = at + 2 + name + op.size();
-        const std::size_t word_length = close - 1 - word;
         const std::size_t index = parts_.size();
-        push_variable(at, close - at, form, at + 2, name);
-        parts_[index].operation = op;
-        parts_[index].default_offset = word;
-        parts_[index].default_length = word_length;
-        if (word_length > 0 && depth >= deepest_default) {
+        push_variable(at, close - at, form, 2, name);
+        parts_[index].operation_length = static_cast<std::uint8_t>(op.size());
+        const std::size_t word = parts_[index].default_offset();
+        if (parts_[index].default_length() > 0 && depth >= deepest_default) {
             parts_[index].default_unread = true;
             return close;
         }
         inside(word, close - 1, depth + 1, substitutions);
-        parts_[index].inner = parts_.size() - index - 1;
+        if (parts_.size() - index - 1 > most_in_part) {
+            parts_.resize(index + 1); // more than a text of gigabytes holds: read as too deep
+            parts_[index].default_unread = true;
+        }
+        parts_[index].inner = static_cast<std::uint32_t>(parts_.size() - index - 1);
         return close;
     }
 
-    void push_variable(std::size_t at, std::size_t length, VariableForm form, std::size_t name, std::size_t name_length)
+    void push_variable(std::size_t at, std::size_t length, VariableForm form, std::uint8_t name_start,
+                       std::size_t name_length)
     {
         parts_.push_back({.kind = PartKind::Variable,
+                          .form = form,
+                          .name_start = name_start,
+                          .name_length = static_cast<std::uint32_t>(name_length),
                           .offset = at,
                           .length = length,
-                          .double_quoted = double_quoted_,
-                          .form = form,
-                          .name_offset = name,
-                          .name_length = name_length});
+                          .double_quoted = double_quoted_});
     }
 
     std::string_view text_;

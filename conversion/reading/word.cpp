@@ -19,8 +19,6 @@ Word Word::part(std::size_t pos, std::size_t count) const
             for (std::size_t j = i; j <= i + part.inner; ++j) {
                 WordPart moved = parts[j];
                 moved.offset -= pos;
-                moved.name_offset -= std::min(moved.name_offset, pos);
-                moved.default_offset -= std::min(moved.default_offset, pos);
                 result.parts.push_back(moved);
             }
             i += 1 + part.inner;
@@ -82,8 +80,6 @@ void WordBuilder::append(const Word& part)
     const std::size_t shift = text_.size();
     for (WordPart moved : part.parts) {
         moved.offset += shift;
-        moved.name_offset += shift;
-        moved.default_offset += shift;
         parts_.push_back(moved);
     }
     text_.append(part.text);

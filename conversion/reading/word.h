@@ -11,47 +11,58 @@ namespace conversion {
 
 // What a piece of a word is to the shell.
 enum class PartKind : std::uint8_t {
-    Plain,        // text as typed, unquoted or between double quotes; a '$' in it starts nothing
+    Plain,        // text as typed, unquoted or between double quotes, with its short variables ($NAME)
     SingleQuoted, // text the shell passes on as it stands: '...', $'...' decoded, an escaped \$
-    Variable,     // $NAME, $env:NAME, ${NAME}, ${NAME:-default} and the like
+    Variable,     // ${NAME}, ${env:NAME}, ${NAME:-default} and the like
     Substitution, // $(...), `...`, $((...)), <(...), >(...), or a positional parameter ($1, ${2}, "$@")
     HomeTilde,    // a '~' the shell turns into the home folder
     Placeholder,  // <name>, which the user is to fill in
 };
 
-// How a variable is written.
+// How a ${...} variable is written.
 enum class VariableForm : std::uint8_t {
-    Short,      // $NAME
-    PowerShell, // $env:NAME or ${env:NAME}
     Braced,     // ${NAME}, or with an operator: ${NAME:-default}, ${NAME:?error}, ${NAME:+other}
+    PowerShell, // ${env:NAME}
     Positional, // ${1:-default}: the script's argument, or its default
 };
 
 // One piece of a word's text that means something to the shell (mvdan/sh calls these
 // WordParts). Word::parts lists them in order; the text between them is plain. A
-// variable's default is parts of its own, which come right after the variable.
+// variable's default is parts of its own, which come right after the variable. A short
+// variable ($NAME, PowerShell's $env:NAME) is plain text, for its name is all it holds and
+// a word may hold millions: short_variable_length() (expansions.h) finds one.
 struct WordPart
 {
     PartKind kind = PartKind::Plain;
+    // A variable: its form, where its name starts after its '$' (2 in ${NAME}, 6 in
+    // ${env:NAME}), and the length of its operator (":-", "-", ":?", "?", ":+", "+", or none).
+    VariableForm form = VariableForm::Braced;
+    std::uint8_t name_start = 0;
+    std::uint8_t operation_length = 0;
+    std::uint32_t name_length = 0;
     std::size_t offset = 0; // in Word::text
     std::size_t length = 0;
     // A variable: the parts after this one that make its default, nested ones included.
-    std::size_t inner = 0;
-    bool double_quoted = false;
-    bool current_directory = false; // a substitution: $(pwd) or `pwd`, which Compose has as ${PWD}
-    // A variable: its form, where its name stands in the word, its operator (":-", "-",
-    // ":?", "?", ":+", "+", or empty) and where its default (or error text) stands.
-    VariableForm form = VariableForm::Short;
-    std::size_t name_offset = 0;
-    std::size_t name_length = 0;
-    std::string_view operation{};
-    std::size_t default_offset = 0;
-    std::size_t default_length = 0;
+    std::uint32_t inner = 0;
+    bool double_quoted : 1 = false;
+    bool current_directory : 1 = false; // a substitution: $(pwd) or `pwd`, which Compose has as ${PWD}
     // A default nested too deep to be read into parts: the variable is text as it stands,
     // unless the text set it.
-    bool default_unread = false;
+    bool default_unread : 1 = false;
 
     [[nodiscard]] std::size_t end() const noexcept { return offset + length; }
+    [[nodiscard]] std::size_t name_offset() const noexcept { return offset + name_start; }
+    [[nodiscard]] std::size_t default_offset() const noexcept { return name_offset() + name_length + operation_length; }
+    // A variable's default (or error text), up to its closing '}'.
+    [[nodiscard]] std::size_t default_length() const noexcept
+    {
+        return kind == PartKind::Variable ? end() - 1 - default_offset() : 0;
+    }
+    [[nodiscard]] std::string_view name(std::string_view text) const { return text.substr(name_offset(), name_length); }
+    [[nodiscard]] std::string_view operation(std::string_view text) const
+    {
+        return text.substr(name_offset() + name_length, operation_length);
+    }
 };
 
 // A command substitution inside a word: $(…), `…` or $((…)). The shell runs it and puts

@@ -42,12 +42,12 @@ std::string shown(const Word& word, std::span<const WordPart> parts)
             const char* form = part.form == conversion::VariableForm::PowerShell
                                    ? "ps("
                                    : (part.form == conversion::VariableForm::Positional ? "pos(" : "var(");
-            out.append(form).append(word.text.substr(part.name_offset, part.name_length));
-            if (!part.operation.empty() || part.default_length > 0) {
+            out.append(form).append(part.name(word.text));
+            if (part.operation_length > 0 || part.default_length() > 0) {
                 // A default without parts of its own as its text, one with parts as them.
-                out.append(" ").append(part.operation).append(" ");
+                out.append(" ").append(part.operation(word.text)).append(" ");
                 if (part.inner == 0) {
-                    out.append(word.text.substr(part.default_offset, part.default_length));
+                    out.append(word.text.substr(part.default_offset(), part.default_length()));
                 } else {
                     out.append("[").append(shown(word, parts.subspan(i + 1, part.inner))).append("]");
                 }
@@ -79,16 +79,16 @@ TEST(WordParts, NameEachPieceTheShellTreatsApart)
         {"plain text has no parts", "nginx:1.25", ""},
         {"single quotes and an escaped dollar are literal", "a'$b'\\$c", "'$b' '$'"},
         {"ANSI-C quotes are literal once decoded", "$'x\\ty$'", "'x\ty$'"},
-        {"a short variable, its name stops at the first non-name character", "$HOME/x$A-b", "var(HOME) var(A)"},
-        {"PowerShell's variables, short and braced", "$env:Path;${ENV:TEMP}", "ps(Path)"},
+        {"short variables are plain text: their name is all they hold", "$HOME/x$A-b$env:Path", ""},
+        {"PowerShell's braced variable, in any letter case", "${env:Path}/${ENV:TEMP}", "ps(Path) ps(TEMP)"},
         {"a braced variable with each operator", "${A}${B:-x}${C-y}${D:?no}${E+z}",
          "var(A) var(B :- x) var(C - y) var(D :? no) var(E + z)"},
         {"nested defaults, with a substitution inside", "${A:-${B:-$(pwd)/d}}", "var(A :- [var(B :- [pwd:$(pwd)])])"},
         {"a default with a command substitution", "${DATA:-$(date)}", "var(DATA :- [$(date)])"},
         {"a positional parameter with a default", "${1:-latest}", "pos(1 :- latest)"},
         {"positional parameters without a default are the shell's", "$1${2}\"$@\"", "$1 ${2} \"$@"},
-        {"a ${...} Compose cannot read keeps the variables inside", "${A/x/$B}", "var(B)"},
-        {"variables between double quotes", "\"$A-${B:-c}\"", "\"var(A) \"var(B :- c)"},
+        {"a ${...} Compose cannot read keeps the variables inside", "${A/x/${B}}", "var(B)"},
+        {"variables between double quotes", "\"$A-${B:-c}\"", "\"var(B :- c)"},
         {"a quoted brace inside a default belongs to it", "${A:-'}'}", "var(A :- '}')"},
         {"the current directory and other substitutions", "$(pwd)/x:`pwd`:$(id -u)", "pwd:$(pwd) pwd:`pwd` $(id -u)"},
         {"a home tilde at the start and after an assignment's = and :", "X=~/d:~/e", "~ ~"},
