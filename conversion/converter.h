@@ -7,7 +7,10 @@
 //   reading/   the text as bash reads it
 //     -> remove_line_continuations()    (line_continuations.h) joins the lines
 //     -> CommandLineReader              (command_line_reader.h) words and operators:
-//                                        quotes, $(...), ${...}, $'...', braces, <placeholders>
+//                                        quotes, $(...), ${...}, $'...', braces, <placeholders>;
+//                                        each Word (word.h) comes with its typed parts, a
+//                                        ${...} with its name, operator and default read
+//                                        once (expansions.h)
 //   model/     what the text asks for
 //     -> CommandText                    (project_reader.h) splits the commands and sorts
 //                                        them: docker run / create, network create, volume
@@ -17,7 +20,9 @@
 //                                        (run_options.cpp) says: a plain key, the comment,
 //                                        or its handler (option_handlers.cpp), which reads
 //                                        a value's fields by small tables. Values are
-//                                        kept in the form Compose must read (compose_values.h)
+//                                        kept in the form Compose must read, made once by
+//                                        the writer's fold over the word's parts
+//                                        (compose_form.h), which convert() hands the model
 //     -> Project                        (container.h) a Container per run, and what the
 //                                        text creates
 //   writing/   the compose file

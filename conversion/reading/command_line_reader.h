@@ -38,7 +38,8 @@ enum class Token {
 //    "" is an empty word; a quote mark without a closing partner is an ordinary character.
 //  - $(...), $((...)), `...`, ${...} and the process substitutions <(...) and >(...) are one
 //    piece of a word, whatever blanks, quotes and nested parentheses they hold; they stay in
-//    the word as written, and the substitutions are marked (Word::substitutions).
+//    the word as written, and each is a part of the word (Word::parts): a substitution, or a
+//    variable with its name, operator and default, whose own parts follow it.
 //  - Outside quotes a backslash makes the white space, quote mark, '$', '`', operator or
 //    brace after it part of the word; every other backslash is kept, so Windows paths survive.
 //  - An unquoted word with braces is brace-expanded into several words, as bash does.
@@ -47,8 +48,10 @@ enum class Token {
 //    it does not start with '/', none stands right before the '>', and it holds no quote,
 //    '\', '$', '`', '<', ';', '&' or '|'. A backslash before one stays, as in a Windows path
 //    (C:\Users\<username>\.ssh).
-//  - The positional parameters $1, ${2}, $@ and $* (without a default) are marked as
-//    substitutions too: only the script's caller knows them.
+//  - The positional parameters $1, ${2}, $@ and $* (without a default) are substitution
+//    parts too: only the script's caller knows them.
+//  - Single-quoted text, $'...' and \$ are single-quoted parts, a home folder's '~' and a
+//    <placeholder> parts of their own; the rest of the word is plain text.
 //  - A here-document's lines (after << WORD) belong to the redirection and are passed over.
 //  - An unquoted '#' that starts a word starts a comment that runs to the end of the line,
 //    and a word that is exactly `#...` (README examples mark optional lines so) is dropped.
