@@ -47,8 +47,11 @@ constexpr std::size_t shell_name_length(std::string_view text) noexcept
     if (text.empty() || is_digit(text.front())) {
         return 0;
     }
-    const auto* const end = std::ranges::find_if_not(text, [](char c) { return is_alnum(c) || c == '_'; });
-    return static_cast<std::size_t>(end - text.begin());
+    std::size_t length = 1;
+    while (length < text.size() && (is_alnum(text[length]) || text[length] == '_')) {
+        ++length;
+    }
+    return is_letter(text.front()) || text.front() == '_' ? length : 0;
 }
 
 // Whether text is one shell variable name and nothing else.

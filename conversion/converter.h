@@ -11,15 +11,19 @@
 //   model/     what the text asks for
 //     -> CommandText                    (project_reader.h) joins the lines
 //                                        (reading/line_continuations.h), reads each command's
-//                                        words (reading/command_line_reader.h) and sorts the
-//                                        commands (reading/command_words.h): docker run /
-//                                        create, network and volume create (create_reader.h),
-//                                        the rest passed over. It keeps what the file writes
+//                                        words (reading/command_line_reader.h; each Word,
+//                                        word.h, with its typed parts, a ${...} read once,
+//                                        expansions.h) and sorts the commands
+//                                        (reading/command_words.h): docker run / create,
+//                                        network and volume create (create_reader.h), the
+//                                        rest passed over. It keeps what the file writes
 //     -> ContainerBuilder               (container_builder.h) docker run's grammar; each
 //                                        option goes where its row of the option table
 //                                        (run_options.cpp) says, or to its handler
 //                                        (option_handlers.cpp). Values are kept in the form
-//                                        Compose must read (compose_values.h)
+//                                        Compose must read, made by the writer's fold over
+//                                        the word's parts (compose_form.h), which convert()
+//                                        hands the model
 //     -> Project                        (container.h) a Container per run, and what the
 //                                        text creates
 //   writing/   the compose file

@@ -366,15 +366,54 @@ void CommandLineReader::mark_appended(Word& word, PartKind kind, std::size_t fro
     }
 }
 
+bool CommandLineReader::QuoteState::known_unclosed(Context context, std::size_t at)
+{
+    if (context != Context::Braces || braces_budget_ == 0) {
+        return at >= unclosed_from_[static_cast<std::size_t>(context)];
+    }
+    // The reader asks in ascending order: what lies before `at` is no longer needed.
+    while (braces_next_ < braces_never_closed_.size() && braces_never_closed_[braces_next_] < at) {
+        ++braces_next_;
+    }
+    return braces_next_ < braces_never_closed_.size() && braces_never_closed_[braces_next_] == at;
+}
+
+std::size_t CommandLineReader::QuoteState::braces_limit(std::size_t at, std::size_t text_size) const
+{
+    return braces_budget_ == 0 ? 0 : at + std::min(text_size - at, braces_budget_);
+}
+
+void CommandLineReader::QuoteState::braces_unclosed(std::size_t at, std::size_t limit, std::size_t text_size,
+                                                    const std::vector<std::size_t>& never_closed)
+{
+    unclosed_from_[static_cast<std::size_t>(Context::Braces)] =
+        std::min(unclosed_from_[static_cast<std::size_t>(Context::Braces)], at);
+    braces_budget_ = limit < text_size ? 0 : braces_budget_ - std::min(braces_budget_, limit - at);
+    std::vector<std::size_t> merged;
+    std::merge(braces_never_closed_.begin() + static_cast<std::ptrdiff_t>(braces_next_), braces_never_closed_.end(),
+               never_closed.begin(), never_closed.end(), std::back_inserter(merged));
+    braces_never_closed_ = std::move(merged);
+    braces_next_ = 0;
+}
+
 // Where the construct at pos_ ends, or npos when it does not close.
 std::size_t CommandLineReader::construct_end_at_pos(Context construct)
 {
     if (quotes_.known_unclosed(construct, pos_)) {
         return npos;
     }
-    const std::size_t end = construct_end(text_, pos_, construct);
-    if (end == npos) {
-        quotes_.mark_unclosed(construct, pos_);
+    if (construct != Context::Braces) {
+        const std::size_t end = construct_end(text_, pos_, construct);
+        if (end == npos) {
+            quotes_.mark_unclosed(construct, pos_);
+        }
+        return end;
+    }
+    const std::size_t limit = quotes_.braces_limit(pos_, text_.size());
+    std::vector<std::size_t> never_closed;
+    const std::size_t end = limit == 0 ? npos : construct_end(text_, pos_, construct, limit, &never_closed);
+    if (end == npos && limit > 0) {
+        quotes_.braces_unclosed(pos_, limit, text_.size(), never_closed);
     }
     return end;
 }

@@ -38,7 +38,8 @@ enum class Token {
 //    "" is an empty word; a quote mark without a closing partner is an ordinary character.
 //  - $(...), $((...)), `...`, ${...} and the process substitutions <(...) and >(...) are one
 //    piece of a word, whatever blanks, quotes and nested parentheses they hold; they stay in
-//    the word as written, and the substitutions are marked (Word::substitutions).
+//    the word as written, and each is a part of the word (Word::parts): a substitution, or a
+//    variable with its name, operator and default, whose own parts follow it.
 //  - Outside quotes a backslash makes the white space, quote mark, '$', '`', operator or
 //    brace after it part of the word; every other backslash is kept, so Windows paths survive.
 //  - An unquoted word with braces is brace-expanded into several words, as bash does.
@@ -47,8 +48,10 @@ enum class Token {
 //    it does not start with '/', none stands right before the '>', and it holds no quote,
 //    '\', '$', '`', '<', ';', '&' or '|'. A backslash before one stays, as in a Windows path
 //    (C:\Users\<username>\.ssh).
-//  - The positional parameters $1, ${2}, $@ and $* (without a default) are marked as
-//    substitutions too: only the script's caller knows them.
+//  - The positional parameters $1, ${2}, $@ and $* (without a default) are substitution
+//    parts too: only the script's caller knows them.
+//  - Single-quoted text, $'...' and \$ are single-quoted parts, a home folder's '~' and a
+//    <placeholder> parts of their own; the rest of the word is plain text.
 //  - A here-document's lines (after << WORD) belong to the redirection and are passed over.
 //  - An unquoted '#' that starts a word starts a comment that runs to the end of the line,
 //    and a word that is exactly `#...` (README examples mark optional lines so) is dropped.
@@ -66,21 +69,30 @@ public:
 private:
     static constexpr std::size_t npos = std::string_view::npos;
 
-    // What the reader knows of the contexts ahead: for each, the position from which an
-    // opening mark is known to have no closing partner. A later mark of the same context
-    // sees the same text, so it would not close either: a text full of unmatched quotes or
-    // parentheses is searched once, not again and again.
+    // What the reader knows of the contexts ahead, so that a text full of unmatched quotes,
+    // parentheses or braces is searched once, not again and again:
+    //  - for each context, the position from which an opening mark is taken to have no
+    //    closing partner, as a later mark sees the same text;
+    //  - for ${...}, whose variables the reader reads, exactly which ${ are known not to
+    //    close (those a failed search met and never closed), while the searches that found
+    //    none stay within a budget of a few times the text; past it, the rule above.
     class QuoteState
     {
     public:
-        [[nodiscard]] bool known_unclosed(Context context, std::size_t at) const
-        {
-            return at >= unclosed_from_[static_cast<std::size_t>(context)];
-        }
+        explicit QuoteState(std::size_t text_size) : braces_budget_(4 * text_size + 4096) {}
+        [[nodiscard]] bool known_unclosed(Context context, std::size_t at);
         void mark_unclosed(Context context, std::size_t at) { unclosed_from_[static_cast<std::size_t>(context)] = at; }
+        // Where the search for the ${ at text[at] may stop, or 0 when it is not to be made.
+        [[nodiscard]] std::size_t braces_limit(std::size_t at, std::size_t text_size) const;
+        // A search from `at` to `limit` found no closing brace, and met the ${ in `never_closed`.
+        void braces_unclosed(std::size_t at, std::size_t limit, std::size_t text_size,
+                             const std::vector<std::size_t>& never_closed);
 
     private:
         std::array<std::size_t, 6> unclosed_from_{npos, npos, npos, npos, npos, npos};
+        std::vector<std::size_t> braces_never_closed_; // ascending, from braces_next_ on still ahead
+        std::size_t braces_next_ = 0;
+        std::size_t braces_budget_;
     };
 
     [[nodiscard]] bool at_white_space() const;
@@ -109,7 +121,7 @@ private:
     std::string_view text_;
     std::size_t pos_ = 0;
     std::string buffer_;
-    QuoteState quotes_;
+    QuoteState quotes_{text_.size()};
 
     // The word being read: where it starts, and whether it is built in buffer_ (from its
     // first quote, escape or invalid byte on) or still a view into the text.

@@ -28,14 +28,22 @@ struct ConstructWalk
 {
     std::string_view text;
     std::vector<Context> open;
+    std::vector<std::size_t> opened_at; // where each of `open` began
     std::size_t i;
     std::size_t limit;
+
+    void push(Context context, std::size_t at)
+    {
+        open.push_back(context);
+        opened_at.push_back(at);
+    }
 
     [[nodiscard]] char following() const { return i + 1 < text.size() ? text[i + 1] : '\0'; }
 
     Step close()
     {
         open.pop_back();
+        opened_at.pop_back();
         ++i;
         return open.empty() ? Step::Closed : Step::On;
     }
@@ -45,12 +53,12 @@ struct ConstructWalk
     {
         const char c = text[i];
         if (c == '$' && (following() == '(' || following() == '{')) {
-            open.push_back(following() == '(' ? Context::Parenthesis : Context::Braces);
+            push(following() == '(' ? Context::Parenthesis : Context::Braces, i);
             i += 2;
             return true;
         }
         if (c == '`') {
-            open.push_back(Context::Backtick);
+            push(Context::Backtick, i);
             ++i;
             return true;
         }
@@ -93,10 +101,10 @@ struct ConstructWalk
             }
             i = quote + 1;
         } else if (c == '"') {
-            open.push_back(Context::DoubleQuote);
+            push(Context::DoubleQuote, i);
             ++i;
         } else if ((inside == Context::Parenthesis && c == '(') || (inside == Context::Braces && c == '{')) {
-            open.push_back(inside);
+            push(inside, i);
             ++i;
         } else if ((inside == Context::Parenthesis && c == ')') || (inside == Context::Braces && c == '}')) {
             return close();
@@ -204,9 +212,11 @@ private:
             return close;
         }
         std::string_view op;
-        if (const auto digits =
-                static_cast<std::size_t>(std::ranges::find_if_not(inner, ascii::is_digit) - inner.begin());
-            digits > 0) {
+        std::size_t digits = 0;
+        while (digits < inner.size() && ascii::is_digit(inner[digits])) {
+            ++digits;
+        }
+        if (digits > 0) {
             op = inner.substr(digits).starts_with(":-") ? ":-" : (inner.substr(digits).starts_with('-') ? "-" : "");
             if (op.empty()) {
                 inside(at + 1, close, depth, substitutions);
@@ -259,10 +269,11 @@ private:
 
 } // namespace
 
-std::size_t construct_end(std::string_view text, std::size_t start, Context construct, std::size_t limit)
+std::size_t construct_end(std::string_view text, std::size_t start, Context construct, std::size_t limit,
+                          std::vector<std::size_t>* never_closed)
 {
     const std::size_t opening = construct == Context::Parenthesis || construct == Context::Braces ? 2U : 1U;
-    ConstructWalk walk{text, {construct}, start + opening, std::min(limit, text.size())};
+    ConstructWalk walk{text, {construct}, {start}, start + opening, std::min(limit, text.size())};
     while (walk.i < walk.limit) {
         if (text[walk.i] == '\\') {
             walk.i += 2;
@@ -280,8 +291,19 @@ std::size_t construct_end(std::string_view text, std::size_t start, Context cons
             step = walk.in_code();
             break;
         }
-        if (step != Step::On) {
-            return step == Step::Closed ? walk.i : npos;
+        if (step == Step::Closed) {
+            return walk.i;
+        }
+        if (step == Step::Unclosed) {
+            return npos; // a quote that does not close: the walk knows nothing of the rest
+        }
+    }
+    if (never_closed != nullptr) {
+        // A ${ opened inside an open ${ (the only braces that nest) began a walk of its own there.
+        for (std::size_t k = 0; k < walk.open.size(); ++k) {
+            if (walk.open[k] == Context::Braces && text[walk.opened_at[k]] == '$') {
+                never_closed->push_back(walk.opened_at[k]);
+            }
         }
     }
     return npos;

@@ -18,8 +18,10 @@ enum class Context : std::uint8_t { SingleQuote, DoubleQuote, AnsiC, Parenthesis
 // before `limit`. Parentheses and braces nest, and quotes, escapes and further constructs
 // inside them are honoured, so that $(echo ")") is one piece. Works with a stack rather
 // than recursion, so that deep nesting cannot exhaust the call stack.
+// When it does not close, `never_closed` (if given) gets where each ${ that the walk met
+// and that never closed stands: a walk from there would not close either.
 std::size_t construct_end(std::string_view text, std::size_t start, Context construct,
-                          std::size_t limit = std::string_view::npos);
+                          std::size_t limit = std::string_view::npos, std::vector<std::size_t>* never_closed = nullptr);
 
 // Whether a substitution is $(pwd) or `pwd`, with blanks allowed around the command.
 bool is_current_directory(std::string_view substitution);
