@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <span>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -119,6 +120,21 @@ TEST(WordParts, ReadDefaultsEightLevelsDeepThenKeepTheTextAsItStands)
     // Compose reads the unread one as no variable: its '$' signs are written "$$".
     EXPECT_EQ(conversion::compose_value(word),
               "${V9:-${V8:-${V7:-${V6:-${V5:-${V4:-${V3:-${V2:-$${V1:-$${V0:-x}}}}}}}}}}");
+}
+
+TEST(WordParts, AnUnclosedBraceHidesNoLaterVariable)
+{
+    // The first ${ never closes, and its search meets ${B} and ${C:-x}, which do.
+    conversion::CommandLineReader reader("echo ${HOME ${A\ndocker run -e X=${B} -e Y=${C:-x} img");
+    Word word;
+    std::vector<std::string> shown_parts;
+    for (auto token = reader.next(word); token != conversion::Token::End; token = reader.next(word)) {
+        if (token == conversion::Token::Word) {
+            shown_parts.push_back(shown(word, word.parts));
+        }
+    }
+    const std::vector<std::string> expected{"", "", "", "", "", "", "var(B)", "", "var(C :- x)", ""};
+    EXPECT_EQ(shown_parts, expected);
 }
 
 TEST(WordParts, ComposeFormIsAFoldOverTheParts)
