@@ -14,7 +14,13 @@
 // every time, so ports and volumes are removed as duplicates and the compose file stays
 // small.
 //
-// A third text holds many values of one option only: distinct volumes on one line.
+// A third text holds many values of one option only: distinct volumes on one line. Two
+// more are the shapes the ordinary conversion is held to: short units of the four
+// options whose values each count up, and millions of distinct ports.
+//
+// A README is a document: sections of headings and prose (with apostrophes, parentheses
+// and inline code), a fenced bash block with a docker run, a YAML block, a terminal
+// session with output and a step list, numbered so that every section's values are new.
 
 #include <cstddef>
 #include <string>
@@ -35,5 +41,16 @@ std::string realistic_command(std::size_t bytes, Values values);
 // "docker run -v /srv/0:/data/0 -v /srv/1:/data/1 ... nginx:1.25-alpine": `count` distinct
 // volumes on one line (400,000 of them make 11 MB).
 std::string volumes_command(std::size_t count);
+
+// "docker run \", then lines "-p N:N -v /srv/dN:/vN --log-opt kN=vN -e XN=y \" for N = 0,
+// 1, 2, ... up to about `bytes` bytes, then "nginx:1.25": distinct ports, volumes, log
+// options and variables, of which the ordinary file writes all but the variables.
+std::string option_units_command(std::size_t bytes);
+
+// "docker run \", then `count` lines "  -p N:N \" with N from 1,000,000 on, then
+// "  nginx": 4,500,000 of them make 99 MiB.
+std::string ports_command(std::size_t count);
+// A README of such sections, of at least `bytes` bytes (and less than one section more).
+std::string readme_document(std::size_t bytes);
 
 } // namespace bench

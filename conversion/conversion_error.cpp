@@ -29,4 +29,13 @@ ConversionError::ConversionError(Reason reason, std::string_view command)
     : std::runtime_error(describe(reason, command)), reason_(reason)
 {}
 
+ConversionError::ConversionError(Reason reason, const std::string& description, Described /*unused*/)
+    : std::runtime_error(description), reason_(reason)
+{}
+
+ConversionError ConversionError::naming_paste(Reason reason, const std::string& pasted)
+{
+    return {reason, pasted, Described{}};
+}
+
 } // namespace conversion

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <stdexcept>
+#include <string>
 #include <string_view>
 
 namespace conversion {
@@ -19,9 +20,17 @@ public:
     // `command` names what the text holds instead of a run, for NoRun: "docker pull".
     explicit ConversionError(Reason reason, std::string_view command = {});
 
+    // The failure of a text that is something else than docker commands (a web address, a
+    // Compose file, ...): its description is `pasted`, the sentence that names what it is.
+    [[nodiscard]] static ConversionError naming_paste(Reason reason, const std::string& pasted);
+
     [[nodiscard]] Reason reason() const noexcept { return reason_; }
 
 private:
+    struct Described
+    {};
+    ConversionError(Reason reason, const std::string& description, Described /*unused*/);
+
     Reason reason_;
 };
 

@@ -5,6 +5,12 @@
 //   text of the input field (or standard input)
 //     -> convert()                      (converter.cpp) trims the text, decides the mode
 //   reading/   the text as bash reads it
+//     -> find_wrong_paste()             (wrong_paste.h) the signs of a text that is no
+//                                        command: a web address, a Compose file, a
+//                                        Dockerfile, another tool's run
+//     -> shell_text_of()                (pasted_document.h) the shell text of a pasted
+//                                        document: fenced blocks, prompts without their
+//                                        output, inline code; prose passed over whole
 //     -> remove_line_continuations()    (line_continuations.h) joins the lines
 //     -> CommandLineReader              (command_line_reader.h) words and operators:
 //                                        quotes, $(...), ${...}, $'...', braces, <placeholders>;
@@ -14,7 +20,8 @@
 //   model/     what the text asks for
 //     -> CommandText                    (project_reader.h) splits the commands and sorts
 //                                        them: docker run / create, network create, volume
-//                                        create (create_reader.h), and the rest, passed over
+//                                        create (create_reader.h), and the rest, passed
+//                                        over; told once what the file will use of them
 //     -> ContainerBuilder               (container_builder.h) docker run's grammar; each
 //                                        option goes where its row of the option table
 //                                        (run_options.cpp) says: a plain key, the comment,
@@ -31,12 +38,16 @@
 //                                        indents kept by BlockEmitter (block_emitter.h);
 //                                        every value through yaml_scalar(); names made fit
 //                                        for Compose (compose_names.h)
-//     -> compose text and notices       (output field, and the notice area)
+//     -> compose text and notices       (output field, and the notice area); first the
+//                                        wrong paste, or each image that docker's
+//                                        reference grammar refuses (image_reference.h)
 //     -> generate_instructions()        (instructions.cpp) fixed Bulgarian steps around it
 //
 // The ordinary conversion writes the image, ports, -v volumes, restart and logging of the
 // first run; the full conversion every run with every option. Both read the text the same
-// way and use the same writer; only convert() tells them apart.
+// way and use the same writer. convert() tells the reading which file it is for, and the
+// reading keeps only what that file writes: for the ordinary file, the other options of
+// the first run and the later runs are only counted, for the notices.
 //
 // A conversion either returns text or throws ConversionError (conversion_error.h),
 // whose description is shown to the user as it stands.
@@ -71,7 +82,8 @@ struct Conversion
 // text is read and written, and the notices are gathered. The argument is taken by value
 // so that callers with a large buffer can move it in. Text that is not valid UTF-8 is read
 // with U+FFFD for every invalid byte. Throws ConversionError when the text names no image,
-// an image without a name, or holds docker commands but no run.
+// an image without a name, or holds docker commands but no run; for a wrong paste, its
+// description says what the text is.
 Conversion convert(std::string text, ConversionOptions options = {});
 
 // The compose text of convert().

@@ -82,7 +82,7 @@ void left_out_options(const Container& container, std::vector<std::string>& noti
 
 void left_out_runs(const Project& project, std::vector<std::string>& notices)
 {
-    const std::size_t others = project.containers.size() - 1;
+    const std::size_t others = project.runs - 1;
     if (others == 1) {
         notices.emplace_back("Текстът съдържа още 1 команда docker run, която не е пренесена.");
     } else if (others > 1) {

@@ -162,7 +162,8 @@ bool is_own_description(std::string_view description)
     return description == ConversionError(ConversionError::Reason::NoImage).what() ||
            description == ConversionError(ConversionError::Reason::NoName).what() ||
            (description.starts_with("Текстът съдържа „") &&
-            description.find("“, но не и docker run.") != std::string_view::npos);
+            description.find("“, но не и docker run.") != std::string_view::npos) ||
+           description.starts_with("Текстът е ") || description.starts_with("Текстът вече е файл Compose");
 }
 
 // Returns the full conversion's text, or nothing when it fails.

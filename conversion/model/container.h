@@ -1,18 +1,20 @@
 #pragma once
 
 // The model of what a text asks for: a container for each docker run (or docker create),
-// and the networks and volumes the text creates. It holds every option the commands gave,
-// in types named after what they hold; which of it goes into the file is the writer's
-// and the conversion's business (converter.cpp).
+// and the networks and volumes the text creates, in types named after what they hold. For
+// the full file it holds every option the commands gave; for the ordinary file only what
+// that file writes and its notices count (CommandText::For).
 
 #include "model/run_options.h"
 #include "model/scalar_type.h"
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
+#include <new>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -26,10 +28,10 @@ namespace conversion {
 using Text = std::string_view;
 
 // Finds the texts of a list again by their hash, without a node per text: a table of
-// slots, at most half of them taken, each holding the hash of a text and its place in the
-// list. A text's slot is the first free or matching one from its hash on. A command may
-// give hundreds of thousands of ports or variables, and a node and a pointer to follow
-// for each cost more than the text.
+// slots, at most half of them taken, each holding 32 bits of the hash of a text and its
+// place in the list. A text's slot is the first free or matching one from its hash on. A
+// command may give millions of ports or variables, and a node and a pointer to follow for
+// each cost more than the text.
 class TextIndex
 {
 public:
@@ -39,15 +41,19 @@ public:
     template <typename TextAt>
     std::pair<std::size_t, bool> insert(Text text, std::size_t new_place, const TextAt& text_at)
     {
+        if (new_place >= free) {
+            throw std::bad_alloc(); // a list of four billion texts
+        }
         if (2 * (taken_ + 1) > slots_.size()) {
             grow();
         }
-        const std::size_t hash = std::hash<Text>{}(text);
+        const std::size_t full_hash = std::hash<Text>{}(text);
+        const auto hash = static_cast<std::uint32_t>(full_hash ^ (full_hash >> 32U));
         const std::size_t mask = slots_.size() - 1;
         for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
             Slot& slot = slots_[i];
             if (slot.place == free) {
-                slot = {hash, new_place};
+                slot = {hash, static_cast<std::uint32_t>(new_place)};
                 ++taken_;
                 return {new_place, true};
             }
@@ -57,12 +63,14 @@ public:
         }
     }
 
+    [[nodiscard]] bool empty() const noexcept { return taken_ == 0; }
+
 private:
-    static constexpr std::size_t free = static_cast<std::size_t>(-1);
+    static constexpr std::uint32_t free = UINT32_MAX;
     struct Slot
     {
-        std::size_t hash = 0;
-        std::size_t place = free;
+        std::uint32_t hash = 0;
+        std::uint32_t place = free;
     };
 
     // Twice the slots (a power of two), each taken one moved to its slot in the new table.
@@ -93,7 +101,13 @@ public:
     // Whether the text is new to the list.
     bool add(Text text)
     {
-        const bool added = index_.insert(text, items_.size(), [this](std::size_t i) { return items_[i]; }).second;
+        const auto text_at = [this](std::size_t i) { return items_[i]; };
+        if (index_.empty()) {
+            for (std::size_t i = 0; i < items_.size(); ++i) {
+                index_.insert(items_[i], i, text_at); // after release_index()
+            }
+        }
+        const bool added = index_.insert(text, items_.size(), text_at).second;
         if (added) {
             items_.push_back(text);
         }
@@ -101,6 +115,9 @@ public:
     }
     [[nodiscard]] bool empty() const noexcept { return items_.empty(); }
     [[nodiscard]] const std::vector<Text>& items() const noexcept { return items_; }
+    // Frees the index once the list is complete, before the file is written; a later
+    // add() builds it again.
+    void release_index() noexcept { index_ = TextIndex(); }
 
 private:
     std::vector<Text> items_;
@@ -117,8 +134,13 @@ public:
 
     void set(Text key, std::optional<Text> value)
     {
-        const auto [place, added] =
-            index_.insert(key, entries_.size(), [this](std::size_t i) { return entries_[i].first; });
+        const auto key_at = [this](std::size_t i) { return entries_[i].first; };
+        if (index_.empty()) {
+            for (std::size_t i = 0; i < entries_.size(); ++i) {
+                index_.insert(entries_[i].first, i, key_at); // after release_index()
+            }
+        }
+        const auto [place, added] = index_.insert(key, entries_.size(), key_at);
         if (added) {
             entries_.emplace_back(key, value);
         } else {
@@ -127,6 +149,8 @@ public:
     }
     [[nodiscard]] bool empty() const noexcept { return entries_.empty(); }
     [[nodiscard]] const std::vector<Entry>& entries() const noexcept { return entries_; }
+    // As UniqueList::release_index().
+    void release_index() noexcept { index_ = TextIndex(); }
 
 private:
     std::vector<Entry> entries_;
@@ -354,7 +378,8 @@ struct Created
 // Everything a text asks for.
 struct Project
 {
-    std::vector<Container> containers;    // one per docker run, in order
+    std::vector<Container> containers;    // one per docker run, in order (see CommandText::For)
+    std::size_t runs = 0;                 // the docker runs with an image, kept or only counted
     std::vector<Created> networks;        // docker network create
     std::vector<Created> volumes;         // docker volume create
     std::vector<std::string> passed_over; // the other commands, by name ("docker pull", "cd"), once each

@@ -53,6 +53,9 @@ bool is_false(const Word* value)
 void ContainerBuilder::read(const Word& word)
 {
     if (image_found_) {
+        if (keep_ == Keep::Nothing) {
+            return;
+        }
         if (word.computed_by_shell()) {
             container_.command_computed = true;
         }
@@ -60,7 +63,10 @@ void ContainerBuilder::read(const Word& word)
             append_shown(command_as_written_, " ");
         }
         append_shown(command_as_written_, word.text);
-        container_.command.push_back(kept(word));
+        // The ordinary file leaves the command out, and its notice says only that there is one.
+        if (keep_ == Keep::Everything || container_.command.empty()) {
+            container_.command.push_back(kept(word));
+        }
         return;
     }
     if (pending_ != nullptr) {
@@ -86,7 +92,9 @@ void ContainerBuilder::read(const Word& word)
         container_.computed.push_back({nullptr, std::move(written)});
         return;
     }
-    if (!is_option) {
+    if (!is_option && keep_ == Keep::Nothing) {
+        image_found_ = true;
+    } else if (!is_option) {
         container_.image = kept(word);
         container_.image_as_typed = kept_key(word.text, word);
         if (word.computed_by_shell()) {
@@ -111,6 +119,10 @@ Container ContainerBuilder::take()
         image_found_ = true;
     }
     attach_network_details();
+    // The lists a command gives by the million need their indexes no more.
+    container_.ports.release_index();
+    container_.logging.options.release_index();
+    container_.environment.release_index();
     if (container_.command_computed) {
         // The command cannot run without the values the shell gave it: it is left out.
         container_.command.clear();
@@ -194,15 +206,28 @@ const std::string* ContainerBuilder::passed_on(const std::string& name) const
     return nullptr;
 }
 
+void ContainerBuilder::add_volume(Text written)
+{
+    std::vector<Mount>& mounts = container_.mounts;
+    const auto text_at = [&mounts](std::size_t i) { return *mounts[i].short_form; };
+    if (volumes_.insert(written, mounts.size(), text_at).second) {
+        mounts.push_back({written, nullptr});
+    }
+}
+
 void ContainerBuilder::note(std::string what)
 {
-    if (noted_.insert(what).second) {
+    // Only the full file has the closing comment that names these.
+    if (keep_ == Keep::Everything && noted_.insert(what).second) {
         container_.not_carried.push_back(std::move(what));
     }
 }
 
 void ContainerBuilder::record_use(const RunOption* option, std::string_view written)
 {
+    if (keep_ == Keep::Nothing) {
+        return;
+    }
     std::size_t& place = option != nullptr ? option_uses_[static_cast<std::size_t>(option - run_options().data())]
                                            : unknown_uses_[std::string(written)];
     if (place == 0) {
@@ -222,6 +247,9 @@ void ContainerBuilder::note_unknown(std::string_view written)
 
 void ContainerBuilder::use_flag(const RunOption& option, const std::optional<Word>& value)
 {
+    if (!keeps(option)) {
+        return;
+    }
     const Word* given = value ? &*value : nullptr;
     switch (option.carry) {
     case Carry::Flag:
@@ -240,6 +268,9 @@ void ContainerBuilder::use_flag(const RunOption& option, const std::optional<Wor
 
 void ContainerBuilder::use(const RunOption& option, const Word& value)
 {
+    if (!keeps(option)) {
+        return; // counted by record_use() already
+    }
     if (value.computed_by_shell()) {
         // Compose cannot run the shell's command: the option is left out, and named with its
         // value so that the user can fill that in.

@@ -22,9 +22,17 @@ namespace conversion {
 class ContainerBuilder
 {
 public:
+    // What the builder keeps of its run: a conversion pays only for what it writes and
+    // what its notices count.
+    enum class Keep : unsigned char {
+        Everything,   // every option, for the full conversion
+        OrdinaryPart, // the options of the ordinary file's rows; the others only counted
+        Nothing,      // only whether the run has an image: a run the ordinary file counts
+    };
+
     // `environment` holds the variables set for the docker command alone (X=1 docker run).
-    explicit ContainerBuilder(TextKeeper& texts, ShellVariables environment = {})
-        : texts_(texts), environment_(std::move(environment)), option_uses_(run_options().size())
+    ContainerBuilder(TextKeeper& texts, Keep keep, ShellVariables environment = {})
+        : texts_(texts), keep_(keep), environment_(std::move(environment)), option_uses_(run_options().size())
     {}
 
     // A run whose only image candidate is a word the shell computes has that word as image.
@@ -46,14 +54,19 @@ public:
     // The value docker would pass on for -e NAME when the text itself set NAME for docker,
     // exported or before the command; nullptr when it comes from the user's environment.
     [[nodiscard]] const std::string* passed_on(const std::string& name) const;
-    // Whether a -v volume is new: Compose refuses one given twice.
-    bool add_volume(Text written) { return volumes_.add(written); }
+    // Adds a -v volume to the mounts unless it is there already: Compose refuses one given
+    // twice.
+    void add_volume(Text written);
 
     // --network-alias, --ip, --ip6 and --link-local-ip belong to the first network the
     // container joins, as docker applies them to it; they wait here until the end.
     NetworkAttachment pending_network; // without a name
 
 private:
+    [[nodiscard]] bool keeps(const RunOption& option) const noexcept
+    {
+        return keep_ == Keep::Everything || (keep_ == Keep::OrdinaryPart && option.ordinary);
+    }
     void read_long_option(const Word& word);
     void read_short_options(const Word& word);
     void use(const RunOption& option, const Word& value);
@@ -63,6 +76,7 @@ private:
     void attach_network_details();
 
     TextKeeper& texts_;
+    Keep keep_;
     ShellVariables environment_;
     Container container_;
     const RunOption* pending_ = nullptr; // an option whose value is the next word
@@ -79,7 +93,7 @@ private:
     // options docker knows by their place in the option table, others by name.
     std::vector<std::size_t> option_uses_;
     std::unordered_map<std::string, std::size_t> unknown_uses_;
-    UniqueList volumes_;
+    TextIndex volumes_; // the -v volumes among container_.mounts, by their text
 };
 
 // An option as the service's closing comment names it: "--publish-all (-P)".

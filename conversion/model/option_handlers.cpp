@@ -229,10 +229,7 @@ void volume(ContainerBuilder& builder, const RunOption& /*option*/, const Word* 
     WordBuilder storage;
     Word written = volume_source(value->text).empty() ? *value : with_current_directory_as_dot(*value, storage);
     written.forget_home_tildes(); // Compose expands a source's ~ itself
-    const Text text = builder.kept(written);
-    if (builder.add_volume(text)) {
-        builder.container().mounts.push_back({text, nullptr});
-    }
+    builder.add_volume(builder.kept(written));
 }
 
 void restart(ContainerBuilder& builder, const RunOption& /*option*/, const Word* value)

@@ -8,6 +8,7 @@
 #include "reading/command_line_reader.h"
 #include "reading/command_words.h"
 #include "reading/line_continuations.h"
+#include "reading/pasted_document.h"
 
 #include <algorithm>
 #include <array>
@@ -21,52 +22,9 @@ namespace {
 // The texts name at most this many of the other commands.
 constexpr std::size_t most_passed_over = 20;
 
-// Commands inside $(...) are read this many levels deep.
-constexpr int deepest_inner_commands = 3;
-
 bool is_word(std::string_view word, std::string_view lower)
 {
     return ascii::equals_ignoring_case(word, lower);
-}
-
-// The commands of a $(...), `...`, <(...) or >(...) that may hold a docker command; empty for
-// a positional parameter and for $((...)), which is arithmetic.
-std::string_view inner_commands(const Word& word, const Substitution& substitution)
-{
-    const std::string_view written = word.text.substr(substitution.offset, substitution.length);
-    if (substitution.current_directory || written.size() < 2 || written.starts_with("$((")) {
-        return {};
-    }
-    if (written.front() == '`') {
-        return written.substr(1, written.size() - 2);
-    }
-    return written[1] == '(' ? written.substr(2, written.size() - 3) : std::string_view();
-}
-
-// Whether any word of the text names docker, podman or their compose programs, also inside
-// a $(...): without one, the text is the arguments of a docker run.
-// NOLINTNEXTLINE(misc-no-recursion): no deeper than deepest_inner_commands
-bool names_a_program(std::string_view text, int depth = 0)
-{
-    CommandLineReader reader(text);
-    Word word;
-    for (Token token = reader.next(word); token != Token::End; token = reader.next(word)) {
-        if (token != Token::Word) {
-            continue;
-        }
-        if (program_of(word.text) != Program::Other) {
-            return true;
-        }
-        if (depth < deepest_inner_commands) {
-            for (const Substitution& substitution : word.substitutions()) {
-                const std::string_view inner = inner_commands(word, substitution);
-                if (!inner.empty() && names_a_program(inner, depth + 1)) {
-                    return true;
-                }
-            }
-        }
-    }
-    return false;
 }
 
 // PowerShell's $name, ${name} or $env:NAME at the start of an assignment ($port = 8080): the
@@ -91,7 +49,8 @@ class ProjectReader
 public:
     // `depth` is that of a reader of the commands inside a $(...), which adds the runs it
     // finds to the same project.
-    ProjectReader(TextKeeper& texts, Project& project, int depth = 0) : texts_(texts), project_(project), depth_(depth)
+    ProjectReader(TextKeeper& texts, Project& project, CommandText::For use, int depth = 0)
+        : texts_(texts), project_(project), use_(use), depth_(depth)
     {}
 
     void read()
@@ -157,7 +116,7 @@ private:
             if (inner.empty() || !names_a_program(inner)) {
                 continue;
             }
-            ProjectReader reader(texts_, project_, depth_ + 1);
+            ProjectReader reader(texts_, project_, use_, depth_ + 1);
             reader.read_commands(word.built ? std::string_view(texts_.keep(std::string(inner))) : inner);
             any_run_ = any_run_ || reader.any_run_;
             if (first_program_command_.empty()) {
@@ -391,7 +350,10 @@ private:
     {
         stage_ = Stage::InRun;
         any_run_ = true;
-        run_.emplace(texts_, std::move(command_environment_));
+        using enum ContainerBuilder::Keep;
+        const ContainerBuilder::Keep keep =
+            use_ == CommandText::For::FullFile ? Everything : (project_.runs == 0 ? OrdinaryPart : Nothing);
+        run_.emplace(texts_, keep, std::move(command_environment_));
     }
 
     // A docker command that is not a run: passed over, and named if the text has no run.
@@ -419,7 +381,11 @@ private:
         switch (stage_) {
         case Stage::InRun:
             if (run_->has_image()) {
-                project_.containers.push_back(run_->take());
+                // The ordinary file keeps the first run; the later ones are only counted.
+                if (use_ == CommandText::For::FullFile || project_.runs == 0) {
+                    project_.containers.push_back(run_->take());
+                }
+                ++project_.runs;
             }
             break;
         case Stage::InCreate:
@@ -482,6 +448,7 @@ private:
 
     TextKeeper& texts_;
     Project& project_;
+    CommandText::For use_;
     int depth_;
     bool arguments_only_ = false;
     bool arguments_read_ = false;
@@ -511,17 +478,19 @@ private:
     std::unordered_set<std::string> passed_over_;
 };
 
+// The shell text of the pasted document, its continued lines joined.
 std::string joined_lines(std::string text)
 {
+    text = shell_text_of(std::move(text));
     remove_line_continuations(text);
     return text;
 }
 
 } // namespace
 
-CommandText::CommandText(std::string text, ValueForm form) : texts_(joined_lines(std::move(text)), form)
+CommandText::CommandText(std::string text, ValueForm form, For use) : texts_(joined_lines(std::move(text)), form)
 {
-    ProjectReader(texts_, project_).read();
+    ProjectReader(texts_, project_, use).read();
 }
 
 } // namespace conversion

@@ -21,10 +21,17 @@ namespace conversion {
 class CommandText
 {
 public:
+    // What the conversion writes of the text, and so what the reading keeps.
+    enum class For : unsigned char {
+        FullFile,     // every run, with every option
+        OrdinaryFile, // the first run's image, ports, -v volumes, restart and logging; its
+                      // other options and the later runs only counted, for the notices
+    };
+
     // Throws ConversionError: NoImage when no run has an image (or the text holds no
     // command at all), NoRun when it holds docker commands but no run.
     // `form` writes each value in the form Compose must read (compose_form()).
-    CommandText(std::string text, ValueForm form);
+    explicit CommandText(std::string text, ValueForm form, For use = For::FullFile);
     CommandText(const CommandText&) = delete;
     CommandText& operator=(const CommandText&) = delete;
     CommandText(CommandText&&) = delete;

@@ -1,6 +1,7 @@
 #include "reading/command_words.h"
 
 #include "ascii.h"
+#include "reading/command_line_reader.h"
 
 #include <algorithm>
 #include <array>
@@ -36,7 +37,8 @@ std::string base_name(std::string_view word)
 Program program_of(std::string_view word)
 {
     const std::string name = base_name(word);
-    if (name == "docker" || name == "podman") {
+    // nerdctl (also as Lima's nerdctl.lima) and finch take docker's commands and options.
+    if (name == "docker" || name == "podman" || name == "nerdctl" || name == "nerdctl.lima" || name == "finch") {
         return Program::Engine;
     }
     if (name == "docker-compose" || name == "podman-compose") {
@@ -63,6 +65,16 @@ bool global_option_takes_value(std::string_view option)
         "--tlscacert",
         "--tlscert",
         "--tlskey",
+        // nerdctl's
+        "-a",
+        "--address",
+        "-n",
+        "--namespace",
+        "--snapshotter",
+        "--cni-path",
+        "--cni-netconfpath",
+        "--data-root",
+        "--hosts-dir",
         // podman's
         "--connection",
         "--url",
@@ -76,6 +88,44 @@ bool global_option_takes_value(std::string_view option)
         "--ssh",
     });
     return std::ranges::find(with_value, option) != with_value.end();
+}
+
+// The commands of a $(...), `...`, <(...) or >(...) that may hold a docker command; empty for
+// a positional parameter and for $((...)), which is arithmetic.
+std::string_view inner_commands(const Word& word, const Substitution& substitution)
+{
+    const std::string_view written = word.text.substr(substitution.offset, substitution.length);
+    if (substitution.current_directory || written.size() < 2 || written.starts_with("$((")) {
+        return {};
+    }
+    if (written.front() == '`') {
+        return written.substr(1, written.size() - 2);
+    }
+    return written[1] == '(' ? written.substr(2, written.size() - 3) : std::string_view();
+}
+
+// NOLINTNEXTLINE(misc-no-recursion): no deeper than deepest_inner_commands
+bool names_a_program(std::string_view text, int depth)
+{
+    CommandLineReader reader(text);
+    Word word;
+    for (Token token = reader.next(word); token != Token::End; token = reader.next(word)) {
+        if (token != Token::Word) {
+            continue;
+        }
+        if (program_of(word.text) != Program::Other) {
+            return true;
+        }
+        if (depth < deepest_inner_commands) {
+            for (const Substitution& substitution : word.substitutions()) {
+                const std::string_view inner = inner_commands(word, substitution);
+                if (!inner.empty() && names_a_program(inner, depth + 1)) {
+                    return true;
+                }
+            }
+        }
+    }
+    return false;
 }
 
 bool is_assignment(std::string_view word)

@@ -33,6 +33,8 @@ public:
     // "# text" at the current depth.
     void comment(std::string_view text);
     void blank_line() { out_.push_back('\n'); }
+    // Room for a text of about this many bytes, so that a long file is not copied as it grows.
+    void reserve(std::size_t size) { out_.reserve(size); }
 
     [[nodiscard]] std::string take() { return std::move(out_); }
 

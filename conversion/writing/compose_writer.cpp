@@ -655,6 +655,31 @@ void write_secret_declarations(BlockEmitter& out, const ComposeFile& file)
     end_section(out, begun);
 }
 
+// About the length of the file's longest parts, the lists a command may give by the
+// million, so that such a file is written into one buffer rather than copied at each
+// doubling of its text. Each value takes at most a line of its own besides its text.
+std::size_t expected_size(const ComposeFile& file)
+{
+    constexpr std::size_t per_value = 16; // indent, "- " or ": ", quotes, line feed
+    std::size_t size = 4096;
+    const auto add = [&size](Text text) { size += text.size() + per_value; };
+    for (const ComposeService& service : file.services) {
+        const Container& container = *service.container;
+        std::ranges::for_each(container.ports.items(), add);
+        std::ranges::for_each(container.command, add);
+        for (const Mount& mount : container.mounts) {
+            add(mount.short_form.value_or(Text()));
+        }
+        for (const OrderedMap* map : {&container.logging.options, &container.environment}) {
+            for (const auto& [key, value] : map->entries()) {
+                add(key);
+                add(value.value_or(Text()));
+            }
+        }
+    }
+    return size;
+}
+
 } // namespace
 
 std::string write_compose(const ComposeFile& file)
@@ -677,6 +702,7 @@ std::string write_compose(const ComposeFile& file)
     }
 
     BlockEmitter out;
+    out.reserve(expected_size(file));
     out.literal("version", "'3.8'");
     out.blank_line();
     out.value("name", file.name);

@@ -126,10 +126,8 @@ struct Reading
     Pairs log_options = {};
 };
 
-void expect_reading(const Reading& r)
+void expect_reading_for(const Reading& r, const conversion::CommandText& text)
 {
-    SCOPED_TRACE(r.name);
-    const conversion::CommandText text(r.command, conversion::compose_form);
     const conversion::Container& p = text.project().containers.front();
     EXPECT_EQ(p.image, r.image);
     EXPECT_EQ(p.ports.items(), r.ports);
@@ -144,6 +142,16 @@ void expect_reading(const Reading& r)
         log_options.emplace_back(key, value.value_or("(none)"));
     }
     EXPECT_EQ(log_options, r.log_options);
+}
+
+// Both readings, the full one and the ordinary file's, take the same of these.
+void expect_reading(const Reading& r)
+{
+    SCOPED_TRACE(r.name);
+    for (const auto use : {conversion::CommandText::For::FullFile, conversion::CommandText::For::OrdinaryFile}) {
+        SCOPED_TRACE(use == conversion::CommandText::For::FullFile ? "full" : "ordinary");
+        expect_reading_for(r, conversion::CommandText(r.command, conversion::compose_form, use));
+    }
 }
 
 TEST(RunCommandReading, OrdinaryCommands)
@@ -219,6 +227,8 @@ TEST(RunCommandReading, CommandsAsPastedFromDocumentation)
         {"docker container run", "docker container run --restart=always redis", "redis", {}, {}, "always"},
         {"podman, any letter case", "PODMAN Run -p 5432:5432 postgres", "postgres", {"5432:5432"}},
         {"winpty", "winpty docker run -it ubuntu", "ubuntu"},
+        {"nerdctl, with its own option before run", "nerdctl -n k8s.io run -p 80:80 nginx", "nginx", {"80:80"}},
+        {"finch", "finch run -v /srv:/srv nginx", "nginx", {}, {"/srv:/srv"}},
         {"bare arguments without docker run", "-p 80:80 nginx", "nginx", {"80:80"}},
         {"a comment line", "# start the proxy\ndocker run -p 80:80 traefik # the image\n", "traefik", {"80:80"}},
         {"a byte-order mark",
@@ -301,6 +311,64 @@ TEST(RunCommandReading, EveryOptionWithAValueTakesTheNextWord)
         const conversion::CommandText text("docker run --" + name + " value image", conversion::compose_form);
         EXPECT_EQ(text.project().containers.front().image, "image");
     }
+}
+
+// The ordinary file's reading keeps the first run's image, ports, -v volumes, restart and
+// logging; of the rest only what its notices count: each option by name and number, that
+// a command follows the image, the values of those keys that the shell computes, and how
+// many runs there are.
+TEST(RunCommandReading, OrdinaryFileKeepsWhatItWritesAndCounts)
+{
+    const conversion::CommandText text("docker run -e A=1 -e B=2 --mount type=tmpfs,dst=/t -v /a:/a --name web "
+                                       "-u $(id -u) -p $(x):80 --frob nginx sh -c 'echo hi'\n"
+                                       "docker run -p 1:1 alpine\n"
+                                       "docker run busybox\n",
+                                       conversion::compose_form, conversion::CommandText::For::OrdinaryFile);
+    const conversion::Project& project = text.project();
+    ASSERT_EQ(project.containers.size(), 1U);
+    EXPECT_EQ(project.runs, 3U);
+    const conversion::Container& first = project.containers.front();
+    EXPECT_EQ(first.image, "nginx");
+    EXPECT_TRUE(first.environment.empty());
+    EXPECT_TRUE(first.name.empty());
+    EXPECT_TRUE(first.ports.empty());
+    ASSERT_EQ(first.mounts.size(), 1U);
+    EXPECT_EQ(first.mounts.front().short_form, "/a:/a");
+    EXPECT_FALSE(first.command.empty());
+    EXPECT_TRUE(first.not_carried.empty());
+    std::vector<std::string> used;
+    for (const conversion::OptionUse& use : first.options_used) {
+        used.push_back(use.written + " " + std::to_string(use.count));
+    }
+    EXPECT_EQ(used, (std::vector<std::string>{"-e 2", "--mount 1", "-v 1", "--name 1", "-u 1", "-p 1", "--frob 1"}));
+    ASSERT_EQ(first.computed.size(), 1U);
+    EXPECT_EQ(first.computed.front().written, "--publish $(x):80");
+}
+
+// A list whose index was freed once the run was read still keeps each text once.
+TEST(Lists, KeepEachTextOnceAfterTheirIndexIsFreed)
+{
+    std::vector<std::string> texts;
+    for (int i = 0; i < 100; ++i) {
+        texts.push_back("text " + std::to_string(i));
+    }
+    conversion::UniqueList list;
+    conversion::OrderedMap map;
+    for (const std::string& text : texts) {
+        list.add(text);
+        map.set(text, "first");
+    }
+    list.release_index();
+    map.release_index();
+    EXPECT_FALSE(list.add(texts[42]));
+    EXPECT_TRUE(list.add("new"));
+    EXPECT_FALSE(list.add("new"));
+    EXPECT_EQ(list.items().size(), 101U);
+    map.set(texts[7], "second");
+    map.set("new", std::nullopt);
+    ASSERT_EQ(map.entries().size(), 101U);
+    EXPECT_EQ(map.entries()[7].second, "second");
+    EXPECT_EQ(map.entries().back().first, "new");
 }
 
 TEST(Names, FollowComposeRules)

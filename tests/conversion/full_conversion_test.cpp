@@ -338,6 +338,7 @@ TEST(FullConversion, FailsLikeTheOrdinaryConversion)
         {"docker-compose up -d", ConversionError::Reason::NoRun, "„docker-compose up“"},
         {"sudo docker compose up", ConversionError::Reason::NoRun, "„docker compose“"},
         {"/usr/bin/podman", ConversionError::Reason::NoRun, "„podman“"},
+        {"finch pull nginx", ConversionError::Reason::NoRun, "„finch pull“"},
         {"docker run nginx\ndocker run :x", ConversionError::Reason::NoName},
     };
     for (const Failure& failure : failures) {
