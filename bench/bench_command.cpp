@@ -4,6 +4,7 @@
 //   bench-command volumes COUNT               COUNT distinct -v options on one line
 //   bench-command units BYTES                 lines of distinct -p, -v, --log-opt and -e
 //   bench-command ports COUNT                 COUNT distinct -p options, one a line
+//   bench-command readme BYTES                a README of prose and fenced blocks
 
 #include "command_text.h"
 
@@ -17,7 +18,7 @@ int main(int argc, char* argv[])
     if (argc < 2 || argc > 3) {
         std::fputs("usage: bench-command BYTES [distinct|repeated]\n"
                    "       bench-command volumes|ports COUNT\n"
-                   "       bench-command units BYTES\n",
+                   "       bench-command units|readme BYTES\n",
                    stderr);
         return 2;
     }
@@ -30,6 +31,8 @@ int main(int argc, char* argv[])
         text = bench::option_units_command(number());
     } else if (shape == "ports" && argc == 3) {
         text = bench::ports_command(number());
+    } else if (shape == "readme" && argc == 3) {
+        text = bench::readme_document(number());
     } else {
         const auto bytes = static_cast<std::size_t>(std::strtoull(argv[1], nullptr, 10));
         const bool repeated = argc == 3 && std::string_view(argv[2]) == "repeated";

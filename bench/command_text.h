@@ -17,6 +17,10 @@
 // A third text holds many values of one option only: distinct volumes on one line. Two
 // more are the shapes the ordinary conversion is held to: short units of the four
 // options whose values each count up, and millions of distinct ports.
+//
+// A README is a document: sections of headings and prose (with apostrophes, parentheses
+// and inline code), a fenced bash block with a docker run, a YAML block, a terminal
+// session with output and a step list, numbered so that every section's values are new.
 
 #include <cstddef>
 #include <string>
@@ -46,5 +50,7 @@ std::string option_units_command(std::size_t bytes);
 // "docker run \", then `count` lines "  -p N:N \" with N from 1,000,000 on, then
 // "  nginx": 4,500,000 of them make 99 MiB.
 std::string ports_command(std::size_t count);
+// A README of such sections, of at least `bytes` bytes (and less than one section more).
+std::string readme_document(std::size_t bytes);
 
 } // namespace bench

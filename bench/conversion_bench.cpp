@@ -1,9 +1,10 @@
 // The conversion's speed, as the Convert action asks for it: the compose text, then the
 // instructions around it. Two kinds of benchmark:
 //  - conversion/one_line: the README's one-line command, for the time a user waits;
-//  - conversion/<distinct|repeated>/<1MB|64MB>: big commands, with the token floor timed
-//    on the same text right before every conversion, for the time per byte at both sizes
-//    and the throughput next to the floor's.
+//  - conversion/<distinct|repeated>/<1MB|64MB>: big commands, and conversion/readme/<1MB|64MB>:
+//    a README of prose and fenced blocks, with the token floor timed on the same text right
+//    before every conversion, for the time per byte at both sizes and the throughput next
+//    to the floor's.
 // Run through scripts/bench, which asks for repetitions and reports medians.
 
 #include "command_text.h"
@@ -53,9 +54,8 @@ void one_line(benchmark::State& state)
 // the clock, as a caller that owns its buffer moves it in. Counters (per repetition):
 // text_bytes, the text's size; floor_seconds, the floor's time per iteration; vs_floor, the
 // conversion's throughput over the floor's.
-void big_command(benchmark::State& state, bench::Values values, std::size_t bytes)
+void big_text(benchmark::State& state, const std::string& text)
 {
-    const std::string text = bench::realistic_command(bytes, values);
     double floor_seconds = 0;
     double conversion_seconds = 0;
     for (auto _ : state) {
@@ -81,6 +81,16 @@ void big_command(benchmark::State& state, bench::Values values, std::size_t byte
     state.counters["vs_floor"] = conversion_seconds > 0 ? floor_seconds / conversion_seconds : 0;
 }
 
+void big_command(benchmark::State& state, bench::Values values, std::size_t bytes)
+{
+    big_text(state, bench::realistic_command(bytes, values));
+}
+
+void readme(benchmark::State& state, std::size_t bytes)
+{
+    big_text(state, bench::readme_document(bytes));
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -95,6 +105,10 @@ int main(int argc, char** argv)
                 ->UseManualTime()
                 ->Unit(benchmark::kMillisecond);
         }
+    }
+    for (const std::size_t bytes : {1 * mib, 64 * mib}) {
+        const std::string name = "conversion/readme/" + std::to_string(bytes / mib) + "MB";
+        benchmark::RegisterBenchmark(name.c_str(), readme, bytes)->UseManualTime()->Unit(benchmark::kMillisecond);
     }
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) {

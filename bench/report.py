@@ -2,9 +2,9 @@
 
   python3 report.py [--quick] RESULTS_DIR
 
-RESULTS_DIR holds conversion.json (Google Benchmark's JSON), cli_rss.json, cli_script.json,
-cli_script_volumes.json, cli_units.json, cli_ports.json and startup.json (written by
-scripts/bench and startup.py). Prints a Markdown table with one
+RESULTS_DIR holds conversion.json (Google Benchmark's JSON), cli_rss.json, cli_rss_readme.json,
+cli_script.json, cli_script_volumes.json, cli_units.json, cli_ports.json and startup.json (written
+by scripts/bench and startup.py). Prints a Markdown table with one
 row per measure: the figure, what it is compared with, the ratio, the target, and PASS or
 MISS (no verdict after --quick, whose single short runs only prove that every benchmark
 still works, nor for the rows that are only reported). Exits 1 when a benchmark failed.
@@ -18,7 +18,7 @@ import sys
 MiB = 1 << 20
 UNIT_SECONDS = {"ns": 1e-9, "us": 1e-6, "ms": 1e-3, "s": 1.0}
 SIZES = ("1MB", "64MB")
-VARIANTS = ("distinct", "repeated")
+VARIANTS = {"distinct": "distinct values", "repeated": "repeated values", "readme": "README of prose and fenced blocks"}
 
 
 def load(path):
@@ -81,7 +81,7 @@ def conversion_rows(table, medians):
             continue
         per_byte = [run["seconds"] / run["text_bytes"] for run in runs]
         ratio = max(per_byte) / min(per_byte)
-        table.add(f"Time per byte, {variant} values, 64 MB against 1 MB",
+        table.add(f"Time per byte, {VARIANTS[variant]}, 64 MB against 1 MB",
                   f"{per_byte[1] * 1e9:.2f} ns/B", f"{per_byte[0] * 1e9:.2f} ns/B", f"{ratio:.2f}", "≤ 2.00",
                   ratio <= 2.0)
 
@@ -92,14 +92,14 @@ def conversion_rows(table, medians):
                 continue
             ours = run["text_bytes"] / run["seconds"] / MiB
             floor = run["text_bytes"] / run["floor_seconds"] / MiB
-            table.add(f"Throughput against the token floor, {variant} values, {size}",
+            table.add(f"Throughput against the token floor, {VARIANTS[variant]}, {size}",
                       f"{ours:,.0f} MiB/s", f"{floor:,.0f} MiB/s (floor)", f"{run['vs_floor']:.2f}", "reported")
 
 
-def cli_row(table, cli):
+def cli_row(table, cli, what="command, distinct values"):
     rss = statistics.median(cli["max_rss_kib"]) * 1024
     ratio = rss / cli["input_bytes"]
-    table.add(f"CLI peak RSS, {cli['input_bytes'] / MiB:.0f} MiB command, distinct values", f"{rss / MiB:,.0f} MiB",
+    table.add(f"CLI peak RSS, {cli['input_bytes'] / MiB:.0f} MiB {what}", f"{rss / MiB:,.0f} MiB",
               f"{cli['input_bytes'] / MiB:,.0f} MiB (input)", f"{ratio:.2f}", "≤ 4.00", ratio <= 4.0)
 
 
@@ -154,6 +154,7 @@ def main():
     table = Table(judge=not quick)
     conversion_rows(table, benchmark_medians(os.path.join(results, "conversion.json"), failures))
     cli_row(table, load(os.path.join(results, "cli_rss.json")))
+    cli_row(table, load(os.path.join(results, "cli_rss_readme.json")), "README of prose and fenced blocks")
     cli_script_rows(table, load(os.path.join(results, "cli_script.json")),
                     load(os.path.join(results, "cli_script_volumes.json")))
     ordinary_rows(table, load(os.path.join(results, "cli_units.json")), load(os.path.join(results, "cli_ports.json")))

@@ -9,8 +9,10 @@
 //     -> find_wrong_paste()             (reading/wrong_paste.h) the signs of a text that is
 //                                        no command: a web address, a Compose file, ...
 //   model/     what the text asks for
-//     -> CommandText                    (project_reader.h) joins the lines
-//                                        (reading/line_continuations.h), reads each command's
+//     -> CommandText                    (project_reader.h) takes the shell text of a pasted
+//                                        document (reading/pasted_document.h: fences,
+//                                        prompts, inline code; prose passed over), joins the
+//                                        lines (reading/line_continuations.h), reads each command's
 //                                        words (reading/command_line_reader.h; each Word,
 //                                        word.h, with its typed parts, a ${...} read once,
 //                                        expansions.h) and sorts the commands

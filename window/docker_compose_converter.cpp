@@ -100,7 +100,7 @@ QLabel* make_heading(QWidget* parent)
 // A panel with a label over a text field; returns the panel and hands back the field.
 // The label names the field, for screen readers as well.
 QWidget* make_field_section(QWidget* parent, const QString& label_text, const QString& field_name, int lines,
-                            QPlainTextEdit*& field)
+                            TextField*& field)
 {
     auto* section = new QWidget(parent);
     paint_background(section, window_colour);
@@ -301,30 +301,46 @@ bool DockerComposeConverter::eventFilter(QObject* watched, QEvent* event)
     return QObject::eventFilter(watched, event);
 }
 
-// The fields ask for their full lines, and a window that is too short for all of them
-// still shows at least their fewest lines. The height beyond those goes first to the
-// output field, up to its full lines, then in equal parts to the input and instructions
-// fields: as the window shrinks, they give up their lines first, and the compose file,
-// which the user came for, keeps its own longest. Runs when the window has its new size
-// and before its layout hears of it, and before the layout answers a widget that asks for
-// another size.
+// The fields and the notices ask for their full lines, and a window that is too short for
+// all of them still shows at least their fewest lines. The height beyond those goes first
+// to the output field, up to eight lines: the compose file is what the user came for. Then
+// to the notices, up to their five lines, then to the output field up to its full lines,
+// and last in equal parts to the input and instructions fields. As the window shrinks, the
+// input and instructions give up their lines first, then the output down to eight, then
+// the notices, which scroll. Runs when the window has its new size and before its layout
+// hears of it, and before the layout answers a widget that asks for another size.
 void DockerComposeConverter::share_height()
 {
     int spare = master->height() - master->layout()->minimumSize().height();
-    const auto grant = [&spare](QPlainTextEdit* field, int most) {
-        const int fewest = field->minimumSizeHint().height();
-        const int extra = std::clamp(most, 0, field->sizeHint().height() - fewest);
-        // The column keeps the size it last asked of the field's section until told. Telling
-        // it only of a change lets the layout's request that follows end here.
-        if (field->maximumHeight() != fewest + extra) {
-            field->setMaximumHeight(fewest + extra);
-            field->parentWidget()->updateGeometry();
-        }
-        spare -= extra;
+    const auto room = [](const QWidget* widget) {
+        return widget->sizeHint().height() - widget->minimumSizeHint().height();
     };
-    grant(output_text, spare);
-    grant(input_text, (spare + 1) / 2);
-    grant(instructions_text, spare);
+    // Takes up to `wanted` pixels of what is spare.
+    const auto take = [&spare](int wanted) {
+        const int taken = std::clamp(wanted, 0, std::max(spare, 0));
+        spare -= taken;
+        return taken;
+    };
+    const int output_fewest = output_text->minimumSizeHint().height();
+    int output_extra = take(std::min(room(output_text), output_text->height_for(kept_output_lines) - output_fewest));
+    const int notices_extra = notice_area->isHidden() ? 0 : take(room(notice_area));
+    output_extra += take(room(output_text) - output_extra);
+    const int input_extra = take(std::min(room(input_text), (spare + 1) / 2));
+    const int instructions_extra = take(room(instructions_text));
+
+    // The column keeps the size it last asked of a section until told. Telling it only of a
+    // change lets the layout's request that follows end here.
+    const auto limit = [](QWidget* widget, int extra, QWidget* section) {
+        const int height = widget->minimumSizeHint().height() + extra;
+        if (widget->maximumHeight() != height) {
+            widget->setMaximumHeight(height);
+            section->updateGeometry();
+        }
+    };
+    limit(output_text, output_extra, output_text->parentWidget());
+    limit(notice_area, notices_extra, notice_area);
+    limit(input_text, input_extra, input_text->parentWidget());
+    limit(instructions_text, instructions_extra, instructions_text->parentWidget());
     // Laying the column out now, rather than at the next turn of the event loop, places the
     // fields at their new heights before anything is drawn.
     master->layout()->activate();

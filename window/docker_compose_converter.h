@@ -28,6 +28,7 @@
 #include <string_view>
 
 class NoticeArea;
+class TextField;
 class QCheckBox;
 class QPlainTextEdit;
 class QWidget;
@@ -66,9 +67,12 @@ private:
     void share_height();
 
     QWidget* master;
-    QPlainTextEdit* input_text = nullptr;
-    QPlainTextEdit* output_text = nullptr;
-    QPlainTextEdit* instructions_text = nullptr;
+    // The lines of the compose file that a short window still shows.
+    static constexpr int kept_output_lines = 8;
+
+    TextField* input_text = nullptr;
+    TextField* output_text = nullptr;
+    TextField* instructions_text = nullptr;
     NoticeArea* notice_area = nullptr;
     QCheckBox* all_options_checkbox = nullptr;
     // Whether a conversion has succeeded since the window opened, so that the results on

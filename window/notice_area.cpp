@@ -18,7 +18,7 @@ NoticeArea::NoticeArea(QWidget* parent) : QPlainTextEdit(parent)
     setLineWrapMode(QPlainTextEdit::WidgetWidth);
     setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Maximum);
     setHidden(true);
 }
 
@@ -34,15 +34,19 @@ void NoticeArea::set_notices(const QStringList& notices)
 // the last line as shown only with one pixel to spare below it.
 QSize NoticeArea::sizeHint() const
 {
-    const QFontMetricsF metrics(font());
-    const int shown_lines = std::clamp(wrapped_lines, 1, most_lines);
-    const qreal text_height = shown_lines * std::ceil(metrics.lineSpacing()) + 2 * document()->documentMargin() + 1;
-    return {QPlainTextEdit::minimumSizeHint().width(), static_cast<int>(std::ceil(text_height)) + 2 * frameWidth()};
+    return size_for(std::clamp(wrapped_lines, 1, most_lines));
 }
 
 QSize NoticeArea::minimumSizeHint() const
 {
-    return sizeHint();
+    return size_for(std::clamp(wrapped_lines, 1, fewest_lines));
+}
+
+QSize NoticeArea::size_for(int shown_lines) const
+{
+    const QFontMetricsF metrics(font());
+    const qreal text_height = shown_lines * std::ceil(metrics.lineSpacing()) + 2 * document()->documentMargin() + 1;
+    return {QPlainTextEdit::minimumSizeHint().width(), static_cast<int>(std::ceil(text_height)) + 2 * frameWidth()};
 }
 
 // A new width can wrap the notices into more lines or fewer.

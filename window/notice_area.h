@@ -5,8 +5,8 @@
 
 // The notices of the last conversion, one to a line, in a read-only field that the mouse and
 // the keyboard can select from. It asks for the height of its lines as wrapped at its
-// width, up to five; more scroll inside it. With nothing to say it is hidden, and the window
-// is laid out as if it were not there.
+// width, up to five; more scroll inside it. A short window may leave it as few as two. With
+// nothing to say it is hidden, and the window is laid out as if it were not there.
 class NoticeArea : public QPlainTextEdit
 {
     Q_OBJECT
@@ -24,7 +24,9 @@ protected:
 
 private:
     static constexpr int most_lines = 5;
+    static constexpr int fewest_lines = 2;
 
+    QSize size_for(int shown_lines) const;
     void count_lines();
 
     int wrapped_lines = 0;

@@ -28,6 +28,11 @@ QSize TextField::minimumSizeHint() const
     return {QPlainTextEdit::minimumSizeHint().width(), size_for(std::min(lines, fewest_lines)).height()};
 }
 
+int TextField::height_for(int shown_lines) const
+{
+    return size_for(std::min(lines, shown_lines)).height();
+}
+
 // The text area must hold `columns` characters of the font's width of "0" (as CSS's ch
 // unit) and `shown_lines` lines, inside the document margin on each side; around it come
 // the frame and the scroll bar. The plain-text layout gives each line a whole number of

@@ -16,6 +16,8 @@ public:
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
+    // The height that shows this many of its lines, at most all of them.
+    int height_for(int shown_lines) const;
 
 private:
     static constexpr int fewest_lines = 3;

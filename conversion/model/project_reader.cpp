@@ -8,6 +8,7 @@
 #include "reading/command_line_reader.h"
 #include "reading/command_words.h"
 #include "reading/line_continuations.h"
+#include "reading/pasted_document.h"
 
 #include <algorithm>
 #include <array>
@@ -477,8 +478,10 @@ private:
     std::unordered_set<std::string> passed_over_;
 };
 
+// The shell text of the pasted document, its continued lines joined.
 std::string joined_lines(std::string text)
 {
+    text = shell_text_of(std::move(text));
     remove_line_continuations(text);
     return text;
 }

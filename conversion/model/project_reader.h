@@ -31,7 +31,7 @@ public:
     // Throws ConversionError: NoImage when no run has an image (or the text holds no
     // command at all), NoRun when it holds docker commands but no run.
     // `form` writes each value in the form Compose must read (compose_form()).
-    CommandText(std::string text, ValueForm form, For use = For::FullFile);
+    explicit CommandText(std::string text, ValueForm form, For use = For::FullFile);
     CommandText(const CommandText&) = delete;
     CommandText& operator=(const CommandText&) = delete;
     CommandText(CommandText&&) = delete;

@@ -58,6 +58,11 @@ std::size_t continuation_mark(std::string_view line)
 
 } // namespace
 
+bool continues_on_next_line(std::string_view line)
+{
+    return continuation_mark(line) != std::string_view::npos;
+}
+
 void remove_line_continuations(std::string& text)
 {
     // The joined text is never longer than what it was joined from: it is built at the

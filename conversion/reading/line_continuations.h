@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace conversion {
 
@@ -14,5 +15,9 @@ namespace conversion {
 // continuation: pasted commands break lines inside quoted values too. A line that is a
 // comment is never continued.
 void remove_line_continuations(std::string& text);
+
+// Whether remove_line_continuations() joins this line, given without its line break, with
+// the next.
+bool continues_on_next_line(std::string_view line);
 
 } // namespace conversion

@@ -128,7 +128,6 @@ struct Reading
 
 void expect_reading_for(const Reading& r, const conversion::CommandText& text)
 {
-    SCOPED_TRACE(r.name);
     const conversion::Container& p = text.project().containers.front();
     EXPECT_EQ(p.image, r.image);
     EXPECT_EQ(p.ports.items(), r.ports);

@@ -8,6 +8,7 @@
 #include "modal_box_recorder.h"
 #include "notice_area.h"
 #include "same_answer.h"
+#include "text_field.h"
 #include "window_under_test.h"
 
 #include <QAccessible>
@@ -135,12 +136,13 @@ private:
     }
 
     // The layout does its work from the event loop, where a notice area that was shown, or
-    // that wraps its lines anew, gets the height it asks for; waits until that is done.
+    // that wraps its lines anew, gets the height it asks for, or what a short window leaves
+    // it; waits until that is done.
     void settle() const
     {
         NoticeArea* area = notice_area();
         if (area->isVisible()) {
-            QTRY_COMPARE(area->height(), area->sizeHint().height());
+            QTRY_COMPARE(area->height(), std::min(area->sizeHint().height(), area->maximumHeight()));
         }
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     }
@@ -654,11 +656,11 @@ private Q_SLOTS:
     {
         QTest::addColumn<int>("height");
         QTest::newRow("700×850, as it opens") << 850;
-        QTest::newRow("700×600") << 600;
     }
 
     // Up to five notices, the area grows by a line with each, all in view; more scroll
-    // inside it, and neither the window nor anything else in it moves.
+    // inside it, and neither the window nor anything else in it moves. (A short window may
+    // leave the area fewer lines: compose_field_height.)
     void more_than_five_notices_scroll_inside()
     {
         QFETCH(int, height);
@@ -701,6 +703,7 @@ private Q_SLOTS:
         resize_window(700, height);
         for (const int count : {12, 0}) {
             show_notices(numbered_notices(count));
+            settle();
             const QList<int> shown = field_heights();
             resize_window(700, height + 1);
             resize_window(700, height);
@@ -1255,8 +1258,10 @@ private Q_SLOTS:
                 QCOMPARE(field->height(), field->sizeHint().height());
             }
         }
-        if (notices) {
+        if (notices && height == 850) {
             QCOMPARE(notice_area()->height(), notice_area()->sizeHint().height());
+        } else if (notices) {
+            QVERIFY(notice_area()->height() >= notice_area()->minimumSizeHint().height());
         }
     }
 
@@ -1326,6 +1331,14 @@ private Q_SLOTS:
         if (height == 850) {
             for (QPlainTextEdit* field : {input(), output(), instructions()}) {
                 QCOMPARE(field->height(), field->sizeHint().height());
+            }
+        }
+        // The notices give up lines, down to two that scroll, only once the compose file is
+        // down to its eight.
+        if (notices) {
+            QVERIFY(notice_area()->height() >= notice_area()->minimumSizeHint().height());
+            if (notice_area()->height() < notice_area()->sizeHint().height()) {
+                QCOMPARE(output()->height(), qobject_cast<TextField*>(output())->height_for(8));
             }
         }
     }
