@@ -4,6 +4,7 @@
 // character outside ASCII fails them, whatever the locale.
 
 #include <algorithm>
+#include <cstddef>
 #include <string_view>
 
 namespace conversion::ascii {
@@ -38,6 +39,25 @@ constexpr int hex_value(char c) noexcept
 constexpr bool is_alnum(char c) noexcept
 {
     return is_letter(c) || is_digit(c);
+}
+
+// The length of the shell variable name ([A-Za-z_][A-Za-z0-9_]*) at the start of text, or 0.
+constexpr std::size_t shell_name_length(std::string_view text) noexcept
+{
+    if (text.empty() || is_digit(text.front())) {
+        return 0;
+    }
+    std::size_t length = 1;
+    while (length < text.size() && (is_alnum(text[length]) || text[length] == '_')) {
+        ++length;
+    }
+    return is_letter(text.front()) || text.front() == '_' ? length : 0;
+}
+
+// Whether text is one shell variable name and nothing else.
+constexpr bool is_shell_name(std::string_view text) noexcept
+{
+    return !text.empty() && shell_name_length(text) == text.size();
 }
 
 constexpr char to_lower(char c) noexcept

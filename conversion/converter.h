@@ -1,48 +1,51 @@
 #pragma once
 
-// How one conversion travels, in three stages, each a folder of its own:
+// How one conversion travels. convert() (converter.cpp) calls each stage in turn; the
+// reading is driven by the model, which asks reading/ for each command's words:
 //
 //   text of the input field (or standard input)
-//     -> convert()                      (converter.cpp) trims the text, decides the mode
-//   reading/   the text as bash reads it
-//     -> find_wrong_paste()             (wrong_paste.h) the signs of a text that is no
-//                                        command: a web address, a Compose file, a
-//                                        Dockerfile, another tool's run
-//     -> shell_text_of()                (pasted_document.h) the shell text of a pasted
-//                                        document: fenced blocks, prompts without their
-//                                        output, inline code; prose passed over whole
-//     -> remove_line_continuations()    (line_continuations.h) joins the lines
-//     -> CommandLineReader              (command_line_reader.h) words and operators:
-//                                        quotes, $(...), ${...}, $'...', braces, <placeholders>
+//     -> convert()                      trims the text and decides, once, which file it is
+//                                        for (CommandText::For: ordinary or full)
+//     -> find_wrong_paste()             (reading/wrong_paste.h) the signs of a text that is
+//                                        no command: a web address, a Compose file, ...
 //   model/     what the text asks for
-//     -> CommandText                    (project_reader.h) splits the commands and sorts
-//                                        them: docker run / create, network create, volume
-//                                        create (create_reader.h), and the rest, passed
-//                                        over; told once what the file will use of them
+//     -> CommandText                    (project_reader.h) takes the shell text of a pasted
+//                                        document (reading/pasted_document.h: fences,
+//                                        prompts, inline code; prose passed over), joins the
+//                                        lines (reading/line_continuations.h), reads each command's
+//                                        words (reading/command_line_reader.h; each Word,
+//                                        word.h, with its typed parts, a ${...} read once,
+//                                        expansions.h) and sorts the commands
+//                                        (reading/command_words.h): docker run / create,
+//                                        network and volume create (create_reader.h), the
+//                                        rest passed over. It keeps what the file writes
 //     -> ContainerBuilder               (container_builder.h) docker run's grammar; each
 //                                        option goes where its row of the option table
-//                                        (run_options.cpp) says: a plain key, the comment,
-//                                        or its handler (option_handlers.cpp), which reads
-//                                        a value's fields by small tables. Values are
-//                                        kept in the form Compose must read (compose_values.h)
+//                                        (run_options.cpp) says, or to its handler
+//                                        (option_handlers.cpp). Values are kept in the form
+//                                        Compose must read, made by the writer's fold over
+//                                        the word's parts (compose_form.h), which convert()
+//                                        hands the model
 //     -> Project                        (container.h) a Container per run, and what the
 //                                        text creates
 //   writing/   the compose file
-//     -> write_compose()                (compose_writer.h) each service's keys in the
-//                                        order of their places in the option table; the
-//                                        indents kept by BlockEmitter (block_emitter.h);
-//                                        every value through yaml_scalar(); names made fit
-//                                        for Compose (compose_names.h)
-//     -> compose text and notices       (output field, and the notice area); first the
-//                                        wrong paste, or each image that docker's
-//                                        reference grammar refuses (image_reference.h)
+//     -> plan_file()                    (file_plan.h) the FilePlan: the services and the
+//                                        keys each writes, the networks created and external,
+//                                        the volumes and secrets declared, what is left out
+//                                        and why, what must exist
+//     -> write_compose()                (compose_writer.h) writes the plan through
+//                                        BlockEmitter (block_emitter.h), every value through
+//                                        yaml_scalar(); WrittenValues (written_values.h) notes
+//                                        the placeholders and variables of what it writes
+//     -> gather_notices()               (notices.h) the notices, from the plan and those
+//                                        values; every sentence of them and of the file's
+//                                        comments is in messages.cpp
+//     -> compose text and notices       (output field, and the notice area)
 //     -> generate_instructions()        (instructions.cpp) fixed Bulgarian steps around it
 //
-// The ordinary conversion writes the image, ports, -v volumes, restart and logging of the
-// first run; the full conversion every run with every option. Both read the text the same
-// way and use the same writer. convert() tells the reading which file it is for, and the
-// reading keeps only what that file writes: for the ordinary file, the other options of
-// the first run and the later runs are only counted, for the notices.
+// The ordinary file writes the image, ports, -v volumes, restart and logging of the first
+// run; the full file every run with every option. Both are read alike and written by the
+// same writer: the reading keeps, and the plan writes, what the file is for.
 //
 // A conversion either returns text or throws ConversionError (conversion_error.h),
 // whose description is shown to the user as it stands.

@@ -2,15 +2,6 @@
 
 namespace conversion::utf8 {
 
-namespace {
-
-bool is_continuation(unsigned char byte) noexcept
-{
-    return (byte & 0xC0U) == 0x80U;
-}
-
-} // namespace
-
 Decoded decode(std::string_view text, std::size_t pos) noexcept
 {
     const auto lead = static_cast<unsigned char>(text[pos]);
@@ -42,7 +33,7 @@ Decoded decode(std::string_view text, std::size_t pos) noexcept
     }
     for (std::size_t i = 1; i < length; ++i) {
         const auto byte = static_cast<unsigned char>(text[pos + i]);
-        if (!is_continuation(byte)) {
+        if (!is_continuation(static_cast<char>(byte))) {
             return {replacement_character, 1, false};
         }
         value = (value << 6U) | (byte & 0x3FU);

@@ -16,6 +16,12 @@ struct Decoded
     bool valid;
 };
 
+// Whether a byte continues a character that an earlier byte started (10xxxxxx).
+constexpr bool is_continuation(char byte) noexcept
+{
+    return (static_cast<unsigned char>(byte) & 0xC0U) == 0x80U;
+}
+
 // Decodes the code point that starts at text[pos] (pos < text.size()). Overlong forms,
 // surrogates, values past U+10FFFF and cut-off sequences are invalid and consume one byte,
 // so a caller that substitutes U+FFFD per invalid byte never loses its place.

@@ -31,7 +31,7 @@ std::size_t white_space_before(std::string_view text, std::size_t end) noexcept
 {
     // Step back over continuation bytes to the start of the last character.
     std::size_t start = end - 1;
-    while (start > 0 && end - start < 4 && (static_cast<unsigned char>(text[start]) & 0xC0U) == 0x80U) {
+    while (start > 0 && end - start < 4 && utf8::is_continuation(text[start])) {
         --start;
     }
     const utf8::Decoded d = utf8::decode(text, start);

@@ -21,12 +21,12 @@
 #include "conversion_error.h"
 #include "converter.h"
 #include "loaded_compose.h"
-#include "model/compose_values.h"
 #include "model/project_reader.h"
 #include "reading/command_line_reader.h"
 #include "reading/line_continuations.h"
 #include "utf8.h"
 #include "white_space.h"
+#include "writing/compose_form.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -134,8 +134,8 @@ void check_compose_values(std::string text)
             c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
         }
         const bool rewritten =
-            holds_positional_parameter(word.text) || !word.home_tildes.empty() ||
-            std::ranges::any_of(word.substitutions, [](const auto& s) { return s.current_directory; });
+            holds_positional_parameter(word.text) || word.has_home_tilde() ||
+            std::ranges::any_of(word.substitutions(), [](const auto& s) { return s.current_directory; });
         if (lower.find("env:") == std::string::npos && !rewritten) {
             require(as_compose_reads_it(conversion::compose_value(word)) == word.text,
                     "a value's Compose form reads back as the word", word.text);
@@ -192,7 +192,7 @@ std::string check_full_conversion(const std::string& input)
         start = end + 1;
     }
 
-    const conversion::CommandText text(std::string(conversion::trim_white_space(input)));
+    const conversion::CommandText text(std::string(conversion::trim_white_space(input)), conversion::compose_form);
     const auto& containers = text.project().containers;
     require(loaded.services->size() == containers.size(), "one service per command", compose);
     for (std::size_t i = 0; i < containers.size(); ++i) {
@@ -246,7 +246,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // whether its first run gives names.
     std::optional<conversion::CommandText> text;
     try {
-        text.emplace(std::string(conversion::trim_white_space(input)));
+        text.emplace(std::string(conversion::trim_white_space(input)), conversion::compose_form);
     } catch (const conversion::ConversionError&) {
     }
     const conversion::Container* first = text ? &text->project().containers.front() : nullptr;

@@ -1,6 +1,8 @@
 #include "model/container_builder.h"
 
 #include "ascii.h"
+#include "messages.h"
+#include "utf8.h"
 
 #include <algorithm>
 #include <array>
@@ -23,7 +25,7 @@ void append_shown(std::string& out, std::string_view text)
         return;
     }
     // Cut between characters, never inside one.
-    while (room > 0 && (static_cast<unsigned char>(text[room]) & 0xC0U) == 0x80U) {
+    while (room > 0 && utf8::is_continuation(text[room])) {
         --room;
     }
     out.append(text.substr(0, room)).append("…");
@@ -75,9 +77,9 @@ void ContainerBuilder::read(const Word& word)
         return;
     }
     const bool is_option = !after_double_dash_ && word.text.size() > 1 && word.text.front() == '-';
-    const bool whole_substitution = word.substitutions.size() == 1 && word.substitutions.front().offset == 0 &&
-                                    word.substitutions.front().length == word.text.size() &&
-                                    !word.substitutions.front().current_directory;
+    const bool whole_substitution = word.parts.size() == 1 && word.parts.front().kind == PartKind::Substitution &&
+                                    word.parts.front().length == word.text.size() &&
+                                    !word.parts.front().current_directory;
     if (!is_option && !after_double_dash_ && whole_substitution) {
         // $(for d in ...; do echo "--device ..."; done), "$@": options the shell makes, never
         // the image. Named as the shell's value; should no image follow, it is the image.
@@ -97,7 +99,7 @@ void ContainerBuilder::read(const Word& word)
         container_.image = kept(word);
         container_.image_as_typed = kept_key(word.text, word);
         if (word.computed_by_shell()) {
-            container_.computed.push_back({nullptr, "образ " + std::string(word.text)});
+            container_.computed.push_back({nullptr, std::string(messages::image_label) + std::string(word.text)});
         }
         image_found_ = true;
     } else if (word.text == "--") {
@@ -114,7 +116,7 @@ Container ContainerBuilder::take()
     if (!image_found_ && !substituted_.empty()) {
         container_.image = substituted_;
         container_.image_as_typed = substituted_as_typed_;
-        container_.computed[substituted_at_].written.insert(0, "образ ");
+        container_.computed[substituted_at_].written.insert(0, messages::image_label);
         image_found_ = true;
     }
     attach_network_details();
@@ -125,7 +127,7 @@ Container ContainerBuilder::take()
     if (container_.command_computed) {
         // The command cannot run without the values the shell gave it: it is left out.
         container_.command.clear();
-        container_.computed.push_back({nullptr, "командата след образа: " + command_as_written_});
+        container_.computed.push_back({nullptr, std::string(messages::computed_command_label) + command_as_written_});
     }
     return std::move(container_);
 }
@@ -239,7 +241,7 @@ void ContainerBuilder::record_use(const RunOption* option, std::string_view writ
 void ContainerBuilder::note_unknown(std::string_view written)
 {
     const bool plain = std::ranges::all_of(written, [](char c) { return ascii::is_alnum(c) || c == '-'; });
-    const std::string shown = plain ? std::string(written) : std::string("(непозната опция)");
+    const std::string shown = plain ? std::string(written) : std::string(messages::unknown_option);
     record_use(nullptr, shown);
     note(shown);
 }
@@ -310,7 +312,7 @@ void ContainerBuilder::attach_network_details()
         return;
     }
     if (container_.networks.empty()) {
-        note("--network-alias / --ip / --ip6 (без --network)");
+        note(std::string(messages::network_details_alone));
         return;
     }
     container_.networks.front().add_details(pending_network);

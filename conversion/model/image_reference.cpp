@@ -1,6 +1,7 @@
 #include "model/image_reference.h"
 
 #include "ascii.h"
+#include "messages.h"
 #include "utf8.h"
 #include "white_space.h"
 
@@ -11,9 +12,6 @@
 namespace conversion {
 
 namespace {
-
-// A notice shows at most this many bytes of an image.
-constexpr std::size_t longest_shown = 200;
 
 bool is_lower_alnum(char c)
 {
@@ -385,53 +383,6 @@ std::string mended(std::string_view image, const ReferenceCheck& found, const Ch
     return !mend.empty() && check_image_reference(mend).fault == ReferenceFault::None ? mend : std::string();
 }
 
-std::string reason(const ReferenceCheck& found)
-{
-    switch (found.fault) {
-    case ReferenceFault::None:
-        break;
-    case ReferenceFault::Empty:
-        return "няма име преди „:“ или „@“";
-    case ReferenceFault::Blank:
-        return "в него има интервал";
-    case ReferenceFault::Scheme:
-        return "започва с „" + found.detail + "“, а образът се пише без схема";
-    case ReferenceFault::Capitals:
-        return "в името на хранилището (repository) има главни букви, а Docker приема само малки";
-    case ReferenceFault::TrailingColon:
-        return "след „:“ няма етикет (tag)";
-    case ReferenceFault::Character:
-        return (found.detail.starts_with("U+") ? "знакът " + found.detail : "знакът „" + found.detail + "“") +
-               " не може да стои в име на образ";
-    case ReferenceFault::Colon:
-        return "„:“ стои само пред етикета (tag) или пред порта на регистъра";
-    case ReferenceFault::Separators:
-        return "„.“, „_“, „-“ и „/“ стоят само между букви или цифри";
-    case ReferenceFault::Domain:
-        return "„" + found.detail + "“ не е адрес на регистър (име или IP адрес, по желание с „:“ и порт от цифри)";
-    case ReferenceFault::Tag:
-        return "етикетът (tag) е от букви, цифри, „_“, „.“ и „-“, до 128 знака, и не започва с „.“ или „-“";
-    case ReferenceFault::Digest:
-        return "след „@“ стои отпечатък (digest) като sha256: и 64 шестнадесетични цифри с малки букви";
-    case ReferenceFault::TooLong:
-        return "името е по-дълго от 255 знака";
-    }
-    return {};
-}
-
-// At most longest_shown bytes of the image, cut between characters, on one line.
-std::string shown(std::string_view image)
-{
-    if (image.size() <= longest_shown) {
-        return on_one_line(image);
-    }
-    std::size_t cut = longest_shown;
-    while (cut > 0 && (static_cast<unsigned char>(image[cut]) & 0xC0U) == 0x80U) {
-        --cut;
-    }
-    return on_one_line(image.substr(0, cut)) + "…";
-}
-
 } // namespace
 
 ReferenceCheck check_image_reference(std::string_view image)
@@ -445,12 +396,7 @@ std::string refused_image_notice(std::string_view image, std::string_view as_typ
     if (found.fault == ReferenceFault::None) {
         return {};
     }
-    std::string notice =
-        "Docker не приема образа „" + shown(as_typed) + "“ (invalid reference format): " + reason(found) + ".";
-    if (const std::string mend = mended(as_typed, found, Checked(as_typed)); !mend.empty()) {
-        notice.append(" Вероятно е „").append(shown(mend)).append("“.");
-    }
-    return notice;
+    return messages::refused_image(as_typed, found, mended(as_typed, found, Checked(as_typed)));
 }
 
 } // namespace conversion

@@ -98,7 +98,7 @@ bool keep_field(ContainerBuilder& builder, Record& record, std::span<const Field
     case Keep::Path: {
         WordBuilder storage;
         Word source = with_current_directory_as_dot(given, storage);
-        source.home_tildes.clear();
+        source.forget_home_tildes();
         record.*row->text = builder.kept(source);
         return true;
     }
@@ -228,7 +228,7 @@ void volume(ContainerBuilder& builder, const RunOption& /*option*/, const Word* 
     // of one part is a path in the container, and $(pwd) there stays the folder's path.
     WordBuilder storage;
     Word written = volume_source(value->text).empty() ? *value : with_current_directory_as_dot(*value, storage);
-    written.home_tildes.clear(); // Compose expands a source's ~ itself
+    written.forget_home_tildes(); // Compose expands a source's ~ itself
     builder.add_volume(builder.kept(written));
 }
 

@@ -32,7 +32,7 @@ bool is_word(std::string_view word, std::string_view lower)
 std::string_view powershell_variable(const Word& word)
 {
     const std::string_view text = word.text;
-    if (!text.starts_with('$') || !word.literal_dollars.empty()) {
+    if (!text.starts_with('$') || word.has_literal_dollar()) {
         return {};
     }
     std::string_view name = text.substr(1);
@@ -40,9 +40,7 @@ std::string_view powershell_variable(const Word& word)
         name = name.substr(1, name.size() - 2);
     }
     const std::string_view bare = ascii::starts_with_ignoring_case(name, "env:") ? name.substr(4) : name;
-    const bool valid = !bare.empty() && !ascii::is_digit(bare.front()) &&
-                       std::ranges::all_of(bare, [](char c) { return ascii::is_alnum(c) || c == '_'; });
-    return valid ? name : std::string_view();
+    return ascii::is_shell_name(bare) ? name : std::string_view();
 }
 
 // Reads the commands of a text, token by token, into the project.
@@ -113,7 +111,7 @@ private:
         if (depth_ >= deepest_inner_commands) {
             return;
         }
-        for (const Substitution& substitution : word.substitutions) {
+        for (const Substitution& substitution : word.substitutions()) {
             const std::string_view inner = inner_commands(word, substitution);
             if (inner.empty() || !names_a_program(inner)) {
                 continue;
@@ -213,7 +211,7 @@ private:
                 read_assignment(word);
                 break;
             }
-            if (exporting_ && only_assignments_ && name_length_is_whole(word.text)) {
+            if (exporting_ && only_assignments_ && ascii::is_shell_name(word.text)) {
                 exports_.emplace_back(word.text); // export NAME
                 break;
             }
@@ -244,7 +242,7 @@ private:
         if (value.computed_by_shell()) {
             return std::nullopt;
         }
-        return needs_compose_rewrite(value) ? compose_value(value, &texts_.variables()) : std::string(value.text);
+        return texts_.written(value, &texts_.variables());
     }
 
     // cmd's set NAME=value (an environment variable, whose value runs to the end of the
@@ -356,12 +354,6 @@ private:
         const ContainerBuilder::Keep keep =
             use_ == CommandText::For::FullFile ? Everything : (project_.runs == 0 ? OrdinaryPart : Nothing);
         run_.emplace(texts_, keep, std::move(command_environment_));
-    }
-
-    static bool name_length_is_whole(std::string_view word)
-    {
-        return !word.empty() && !ascii::is_digit(word.front()) &&
-               std::ranges::all_of(word, [](char c) { return ascii::is_alnum(c) || c == '_'; });
     }
 
     // A docker command that is not a run: passed over, and named if the text has no run.
@@ -496,7 +488,7 @@ std::string joined_lines(std::string text)
 
 } // namespace
 
-CommandText::CommandText(std::string text, For use) : texts_(joined_lines(std::move(text)))
+CommandText::CommandText(std::string text, ValueForm form, For use) : texts_(joined_lines(std::move(text)), form)
 {
     ProjectReader(texts_, project_, use).read();
 }

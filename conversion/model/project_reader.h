@@ -30,7 +30,8 @@ public:
 
     // Throws ConversionError: NoImage when no run has an image (or the text holds no
     // command at all), NoRun when it holds docker commands but no run.
-    explicit CommandText(std::string text, For use = For::FullFile);
+    // `form` writes each value in the form Compose must read (compose_form()).
+    explicit CommandText(std::string text, ValueForm form, For use = For::FullFile);
     CommandText(const CommandText&) = delete;
     CommandText& operator=(const CommandText&) = delete;
     CommandText(CommandText&&) = delete;

@@ -4,7 +4,7 @@
 
 namespace conversion {
 
-TextKeeper::TextKeeper(std::string text) : text_(std::move(text)) {}
+TextKeeper::TextKeeper(std::string text, ValueForm form) : text_(std::move(text)), form_(form) {}
 
 Text TextKeeper::keep(std::string text)
 {
@@ -13,10 +13,16 @@ Text TextKeeper::keep(std::string text)
 
 Text TextKeeper::keep(const Word& value)
 {
-    if (needs_compose_rewrite(value)) {
-        return keep(compose_value(value, variables_.empty() ? nullptr : &variables_));
+    if (std::optional<std::string> form = form_(value, variables_.empty() ? nullptr : &variables_)) {
+        return keep(std::move(*form));
     }
     return value.built ? keep(std::string(value.text)) : value.text;
+}
+
+std::string TextKeeper::written(const Word& value, const ShellVariables* variables) const
+{
+    std::optional<std::string> form = form_(value, variables);
+    return form ? std::move(*form) : std::string(value.text);
 }
 
 Text TextKeeper::keep_as_written(std::string_view key, const Word& word)

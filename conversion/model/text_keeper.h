@@ -16,7 +16,7 @@ namespace conversion {
 class TextKeeper
 {
 public:
-    explicit TextKeeper(std::string text);
+    TextKeeper(std::string text, ValueForm form);
     TextKeeper(const TextKeeper&) = delete;
     TextKeeper& operator=(const TextKeeper&) = delete;
     TextKeeper(TextKeeper&&) = delete;
@@ -29,6 +29,8 @@ public:
     // A value of the command that outlives the reading, in the form Compose must read:
     // a view into the command text where that holds it as it is.
     Text keep(const Word& value);
+    // A value in the form Compose must read, written with the given variables.
+    [[nodiscard]] std::string written(const Word& value, const ShellVariables* variables) const;
     // A key (of a log option, a variable, a label) as written: Compose fills in no keys.
     Text keep_as_written(std::string_view key, const Word& word);
 
@@ -39,6 +41,7 @@ public:
 
 private:
     std::string text_;
+    ValueForm form_;
     ShellVariables variables_;
     std::unordered_set<std::string> exported_;
     std::deque<std::string> made_; // a deque never moves what it holds

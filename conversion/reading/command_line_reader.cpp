@@ -3,6 +3,7 @@
 #include "ascii.h"
 #include "reading/brace_expansion.h"
 #include "reading/command_words.h"
+#include "reading/expansions.h"
 #include "utf8.h"
 #include "white_space.h"
 
@@ -13,7 +14,6 @@ namespace conversion {
 
 namespace {
 
-constexpr std::size_t npos = std::string_view::npos;
 constexpr std::string_view byte_order_mark = "\xEF\xBB\xBF";
 
 // A word gives at most this many words by brace expansion, and a word with more braces
@@ -85,18 +85,48 @@ bool is_backtick_comment(std::string_view word)
     return word.size() >= 3 && word.starts_with("`#") && word.ends_with('`');
 }
 
-// $(pwd) and `pwd`, with blanks allowed around the command.
-bool is_current_directory(std::string_view substitution)
+// What bash's $'...' makes of the one-letter escapes that stand for one character, or 0.
+char simple_escape(char letter)
 {
-    std::string_view inside = substitution.starts_with('`') ? substitution.substr(1, substitution.size() - 2)
-                                                            : substitution.substr(2, substitution.size() - 3);
-    while (!inside.empty() && (inside.front() == ' ' || inside.front() == '\t')) {
-        inside.remove_prefix(1);
+    constexpr std::string_view letters = "abeEfnrtv\\'\"?";
+    constexpr std::string_view meant = "\a\b\x1B\x1B\f\n\r\t\v\\'\"?";
+    const std::size_t at = letters.find(letter);
+    return at == std::string_view::npos ? '\0' : meant[at];
+}
+
+// Reads up to `most` digits of the given base (8 or 16) at quoted[i], moving i past them:
+// their value and how many there were.
+std::pair<std::uint32_t, std::size_t> escape_digits(std::string_view quoted, std::size_t& i, int base, std::size_t most)
+{
+    std::uint32_t value = 0;
+    std::size_t count = 0;
+    while (count < most && i < quoted.size()) {
+        const int digit =
+            base == 8 ? (ascii::is_octal_digit(quoted[i]) ? quoted[i] - '0' : -1) : ascii::hex_value(quoted[i]);
+        if (digit < 0) {
+            break;
+        }
+        value = value * static_cast<std::uint32_t>(base) + static_cast<std::uint32_t>(digit);
+        ++count;
+        ++i;
     }
-    while (!inside.empty() && (inside.back() == ' ' || inside.back() == '\t')) {
-        inside.remove_suffix(1);
+    return {value, count};
+}
+
+// \xHH, \uHHHH and \UHHHHHHHH, whose letter has just been read: a byte, or a code point in
+// UTF-8 (U+FFFD for one that is not a character). Without digits the escape stays as written.
+void append_hex_escape(std::string& out, char letter, std::string_view quoted, std::size_t& i)
+{
+    const auto [value, count] = escape_digits(quoted, i, 16, letter == 'x' ? 2 : (letter == 'u' ? 4 : 8));
+    if (count == 0) {
+        out.push_back('\\');
+        out.push_back(letter);
+    } else if (letter == 'x') {
+        out.push_back(static_cast<char>(value));
+    } else {
+        const bool valid = value <= 0x10FFFFU && (value < 0xD800U || value > 0xDFFFU);
+        utf8::append(out, valid ? static_cast<char32_t>(value) : utf8::replacement_character);
     }
-    return inside == "pwd";
 }
 
 // Decodes the inside of $'...' as bash does. The bytes that \x and octal escapes give may
@@ -109,109 +139,30 @@ std::string decode_ansi_c(std::string_view quoted)
             out.push_back(quoted[i++]);
             continue;
         }
-        const char e = quoted[i + 1];
+        const char letter = quoted[i + 1];
         i += 2;
-        // Reads up to `most` digits of the given base after the escape letter.
-        const auto digits = [&](int base, std::size_t most) {
-            std::uint32_t value = 0;
-            std::size_t count = 0;
-            while (count < most && i < quoted.size()) {
-                const int digit =
-                    base == 8 ? (ascii::is_octal_digit(quoted[i]) ? quoted[i] - '0' : -1) : ascii::hex_value(quoted[i]);
-                if (digit < 0) {
-                    break;
-                }
-                value = value * static_cast<std::uint32_t>(base) + static_cast<std::uint32_t>(digit);
-                ++count;
-                ++i;
-            }
-            return std::pair{value, count};
-        };
-        switch (e) {
-        case 'a':
-            out.push_back('\a');
-            break;
-        case 'b':
-            out.push_back('\b');
-            break;
-        case 'e':
-        case 'E':
-            out.push_back('\x1B');
-            break;
-        case 'f':
-            out.push_back('\f');
-            break;
-        case 'n':
-            out.push_back('\n');
-            break;
-        case 'r':
-            out.push_back('\r');
-            break;
-        case 't':
-            out.push_back('\t');
-            break;
-        case 'v':
-            out.push_back('\v');
-            break;
-        case '\\':
-        case '\'':
-        case '"':
-        case '?':
-            out.push_back(e);
-            break;
-        case 'c':
+        if (const char simple = simple_escape(letter); simple != '\0') {
+            out.push_back(simple);
+        } else if (letter == 'c') {
+            // \cX, a control character; at the very end it stays as written.
             if (i < quoted.size()) {
                 out.push_back(static_cast<char>(quoted[i++] & 0x1F));
             } else {
                 out.append("\\c");
             }
-            break;
-        case 'x':
-        case 'u':
-        case 'U': {
-            const auto [value, count] = digits(16, e == 'x' ? 2 : (e == 'u' ? 4 : 8));
-            if (count == 0) {
-                out.push_back('\\');
-                out.push_back(e);
-            } else if (e == 'x') {
-                out.push_back(static_cast<char>(value));
-            } else {
-                const bool valid = value <= 0x10FFFFU && (value < 0xD800U || value > 0xDFFFU);
-                utf8::append(out, valid ? static_cast<char32_t>(value) : utf8::replacement_character);
-            }
-            break;
-        }
-        default:
-            if (ascii::is_octal_digit(e)) {
-                --i;
-                out.push_back(static_cast<char>(digits(8, 3).first & 0xFFU));
-            } else {
-                out.push_back('\\');
-                out.push_back(e);
-            }
-            break;
+        } else if (letter == 'x' || letter == 'u' || letter == 'U') {
+            append_hex_escape(out, letter, quoted, i);
+        } else if (ascii::is_octal_digit(letter)) {
+            --i;
+            out.push_back(static_cast<char>(escape_digits(quoted, i, 8, 3).first & 0xFFU));
+        } else {
+            out.push_back('\\');
+            out.push_back(letter);
         }
     }
     // A NUL byte ends the text, as it ends a C string in bash.
     out.resize(std::min(out.size(), out.find('\0')));
     return out;
-}
-
-// Whether ${...} names a positional parameter ($1, $@, $*) without a default: only the
-// script's caller knows its value. ${1:-latest} has a default, which compose_value() writes.
-bool is_positional_without_default(std::string_view braced)
-{
-    const std::string_view inside = braced.substr(2, braced.size() - 3);
-    std::size_t name = 0;
-    if (!inside.empty() && (inside.front() == '@' || inside.front() == '*')) {
-        name = 1;
-    } else {
-        while (name < inside.size() && ascii::is_digit(inside[name])) {
-            ++name;
-        }
-    }
-    const std::string_view operation = inside.substr(name);
-    return name > 0 && !operation.starts_with(":-") && !operation.starts_with('-');
 }
 
 // After a '$': $1, $@ and $*, the script's own arguments.
@@ -384,173 +335,115 @@ void CommandLineReader::skip_here_document()
     }
 }
 
-// Where the construct that starts at text_[start] ends (the offset after its closing mark),
-// or npos when it does not close. Parentheses and braces nest, and quotes, escapes and
-// further constructs inside them are honoured, so that $(echo ")") is one piece. Works
-// with a stack rather than recursion, so that deep nesting cannot exhaust the call stack.
-std::size_t CommandLineReader::construct_end(std::size_t start, Construct construct, std::size_t limit) const
-{
-    std::vector<Construct> open{construct};
-    std::size_t i = start + (construct == Construct::Parenthesis || construct == Construct::Braces ? 2 : 1);
-    limit = std::min(limit, text_.size());
-    while (i < limit) {
-        const char c = text_[i];
-        const char following = i + 1 < text_.size() ? text_[i + 1] : '\0';
-        const Construct inside = open.back();
-        const auto close = [&] {
-            open.pop_back();
-            ++i;
-            return open.empty();
-        };
-        if (c == '\\') {
-            i += 2;
-            continue;
-        }
-        if (inside == Construct::Backtick) {
-            if (c == '`' && close()) {
-                return i;
-            }
-            i += c == '`' ? 0 : 1;
-            continue;
-        }
-        if (inside == Construct::DoubleQuote && c == '"') {
-            if (close()) {
-                return i;
-            }
-            continue;
-        }
-        if (c == '$' && (following == '(' || following == '{')) {
-            open.push_back(following == '(' ? Construct::Parenthesis : Construct::Braces);
-            i += 2;
-            continue;
-        }
-        if (c == '`') {
-            open.push_back(Construct::Backtick);
-            ++i;
-            continue;
-        }
-        if (inside == Construct::DoubleQuote) {
-            ++i;
-            continue;
-        }
-        // Inside $(...) or ${...}: shell text with quotes of its own.
-        if (c == '\'') {
-            const std::size_t quote = text_.find('\'', i + 1);
-            if (quote == npos || quote >= limit) {
-                return npos;
-            }
-            i = quote + 1;
-        } else if (c == '"') {
-            open.push_back(Construct::DoubleQuote);
-            ++i;
-        } else if ((inside == Construct::Parenthesis && c == '(') || (inside == Construct::Braces && c == '{')) {
-            open.push_back(inside);
-            ++i;
-        } else if ((inside == Construct::Parenthesis && c == ')') || (inside == Construct::Braces && c == '}')) {
-            if (close()) {
-                return i;
-            }
-        } else {
-            ++i;
-        }
-    }
-    return npos;
-}
-
-// Records the command substitutions inside the ${...} at text_[start, end), which stands at
-// `offset` in the word: a default such as ${DATA:-$(pwd)/data} runs them too.
-void CommandLineReader::record_substitutions_inside(Word& word, std::size_t start, std::size_t end,
-                                                    std::size_t offset) const
-{
-    // The same walk as construct_end() made over this text: quotes and escapes are passed
-    // over, and every substitution closes before `end`.
-    for (std::size_t i = start + 2; i + 1 < end;) {
-        const char c = text_[i];
-        if (c == '\\') {
-            i += 2;
-        } else if (c == '\'') {
-            const std::size_t quote = text_.find('\'', i + 1);
-            if (quote == npos || quote >= end) {
-                return;
-            }
-            i = quote + 1;
-        } else if ((c == '$' && text_[i + 1] == '(') || c == '`') {
-            const std::size_t after = construct_end(i, c == '`' ? Construct::Backtick : Construct::Parenthesis, end);
-            if (after == npos) {
-                return;
-            }
-            const std::string_view written = text_.substr(i, after - i);
-            word.substitutions.push_back({offset + (i - start), written.size(), is_current_directory(written)});
-            i = after;
-        } else {
-            ++i;
-        }
-    }
-}
-
-// Appends the construct text_[start, end) to the word built in buffer_, as written, and
-// marks its substitutions: the construct itself, or those inside a ${...}. Where it holds
-// invalid UTF-8, the U+FFFD that stand for those bytes move what follows, so the marks
+// Appends the construct text_[start, end) to the word built in buffer_, as written, with
+// its parts: the substitution, or the variable with its default. Where it holds invalid
+// UTF-8, the U+FFFD that stand for those bytes move what follows, so the substitutions
 // inside a ${...} are left out rather than put in the wrong places.
-void CommandLineReader::append_construct(Word& word, std::size_t start, std::size_t end, bool substitution)
+void CommandLineReader::append_construct(Word& word, std::size_t start, std::size_t end, bool substitution,
+                                         bool double_quoted)
 {
     const std::string_view written = text_.substr(start, end - start);
     const std::size_t offset = buffer_.size();
     utf8::append_valid(buffer_, written);
     if (substitution) {
-        word.substitutions.push_back({offset, buffer_.size() - offset, is_current_directory(written)});
-    } else if (buffer_.size() - offset == written.size()) {
-        record_substitutions_inside(word, start, end, offset);
+        word.parts.push_back({.kind = PartKind::Substitution,
+                              .offset = offset,
+                              .length = buffer_.size() - offset,
+                              .double_quoted = double_quoted,
+                              .current_directory = is_current_directory(written)});
+    } else {
+        read_expansion_parts(buffer_, offset, buffer_.size(), buffer_.size() - offset == written.size(), double_quoted,
+                             word.parts);
     }
 }
 
-// Where the construct at pos_ ends, or npos when it does not close.
-std::size_t CommandLineReader::construct_end_at_pos(Construct construct)
+// A part of the text just appended to buffer_ from `from` on, when there is any.
+void CommandLineReader::mark_appended(Word& word, PartKind kind, std::size_t from, bool double_quoted)
 {
-    std::size_t& unclosed_from =
-        construct == Construct::Backtick
-            ? backtick_unclosed_from_
-            : (construct == Construct::Parenthesis ? parenthesis_unclosed_from_ : braces_unclosed_from_);
-    if (pos_ >= unclosed_from) {
+    if (buffer_.size() > from) {
+        word.parts.push_back(
+            {.kind = kind, .offset = from, .length = buffer_.size() - from, .double_quoted = double_quoted});
+    }
+}
+
+bool CommandLineReader::QuoteState::known_unclosed(Context context, std::size_t at)
+{
+    if (context != Context::Braces || braces_budget_ == 0) {
+        return at >= unclosed_from_[static_cast<std::size_t>(context)];
+    }
+    // The reader asks in ascending order: what lies before `at` is no longer needed.
+    while (braces_next_ < braces_never_closed_.size() && braces_never_closed_[braces_next_] < at) {
+        ++braces_next_;
+    }
+    return braces_next_ < braces_never_closed_.size() && braces_never_closed_[braces_next_] == at;
+}
+
+std::size_t CommandLineReader::QuoteState::braces_limit(std::size_t at, std::size_t text_size) const
+{
+    return braces_budget_ == 0 ? 0 : at + std::min(text_size - at, braces_budget_);
+}
+
+void CommandLineReader::QuoteState::braces_unclosed(std::size_t at, std::size_t limit, std::size_t text_size,
+                                                    const std::vector<std::size_t>& never_closed)
+{
+    unclosed_from_[static_cast<std::size_t>(Context::Braces)] =
+        std::min(unclosed_from_[static_cast<std::size_t>(Context::Braces)], at);
+    braces_budget_ = limit < text_size ? 0 : braces_budget_ - std::min(braces_budget_, limit - at);
+    std::vector<std::size_t> merged;
+    std::merge(braces_never_closed_.begin() + static_cast<std::ptrdiff_t>(braces_next_), braces_never_closed_.end(),
+               never_closed.begin(), never_closed.end(), std::back_inserter(merged));
+    braces_never_closed_ = std::move(merged);
+    braces_next_ = 0;
+}
+
+// Where the construct at pos_ ends, or npos when it does not close.
+std::size_t CommandLineReader::construct_end_at_pos(Context construct)
+{
+    if (quotes_.known_unclosed(construct, pos_)) {
         return npos;
     }
-    const std::size_t end = construct_end(pos_, construct);
-    if (end == npos) {
-        // A later opening mark sees the same text, so it would not close either.
-        unclosed_from = pos_;
+    if (construct != Context::Braces) {
+        const std::size_t end = construct_end(text_, pos_, construct);
+        if (end == npos) {
+            quotes_.mark_unclosed(construct, pos_);
+        }
+        return end;
+    }
+    const std::size_t limit = quotes_.braces_limit(pos_, text_.size());
+    std::vector<std::size_t> never_closed;
+    const std::size_t end = limit == 0 ? npos : construct_end(text_, pos_, construct, limit, &never_closed);
+    if (end == npos && limit > 0) {
+        quotes_.braces_unclosed(pos_, limit, text_.size(), never_closed);
     }
     return end;
 }
 
 bool CommandLineReader::read_single_quoted(Word& word)
 {
-    if (pos_ >= single_quote_unclosed_from_) {
+    if (quotes_.known_unclosed(Context::SingleQuote, pos_)) {
         return false;
     }
     const std::size_t close = text_.find('\'', pos_ + 1);
     if (close == npos) {
-        // No quote follows this one, so none that comes later has a partner either.
-        single_quote_unclosed_from_ = pos_;
+        quotes_.mark_unclosed(Context::SingleQuote, pos_);
         return false;
     }
     const std::string_view quoted = text_.substr(pos_ + 1, close - pos_ - 1);
     const std::size_t first = buffer_.size();
     utf8::append_valid(buffer_, quoted);
-    for (std::size_t i = buffer_.find('$', first); i != npos; i = buffer_.find('$', i + 1)) {
-        word.literal_dollars.push_back(i);
-    }
+    mark_appended(word, PartKind::SingleQuoted, first, false);
     pos_ = close + 1;
     return true;
 }
 
 bool CommandLineReader::read_double_quoted(Word& word)
 {
-    if (pos_ >= double_quote_unclosed_from_) {
+    if (quotes_.known_unclosed(Context::DoubleQuote, pos_)) {
         return false;
     }
-    const std::size_t end = construct_end(pos_, Construct::DoubleQuote);
+    const std::size_t end = construct_end(text_, pos_, Context::DoubleQuote);
     if (end == npos) {
-        double_quote_unclosed_from_ = pos_;
+        quotes_.mark_unclosed(Context::DoubleQuote, pos_);
         return false;
     }
     // Copies the runs between escapes and substitutions whole.
@@ -562,10 +455,10 @@ bool CommandLineReader::read_double_quoted(Word& word)
         if (c == '\\') {
             if (following == '"' || following == '\\' || following == '$' || following == '`') {
                 utf8::append_valid(buffer_, text_.substr(run, i - run));
-                if (following == '$') {
-                    word.literal_dollars.push_back(buffer_.size());
-                }
                 buffer_.push_back(following);
+                if (following == '$') {
+                    mark_appended(word, PartKind::SingleQuoted, buffer_.size() - 1, true);
+                }
                 run = i + 2;
             }
             i += 2;
@@ -573,8 +466,8 @@ bool CommandLineReader::read_double_quoted(Word& word)
         }
         if (c == '$' && is_positional_parameter(following)) {
             utf8::append_valid(buffer_, text_.substr(run, i - run));
-            word.substitutions.push_back({buffer_.size(), 2, false});
             buffer_.append(text_.substr(i, 2));
+            mark_appended(word, PartKind::Substitution, buffer_.size() - 2, true);
             i += 2;
             run = i;
             continue;
@@ -582,13 +475,15 @@ bool CommandLineReader::read_double_quoted(Word& word)
         const bool substitution = (c == '$' && following == '(') || c == '`';
         if (substitution || (c == '$' && following == '{')) {
             const std::size_t after = construct_end(
-                i, c == '`' ? Construct::Backtick : (substitution ? Construct::Parenthesis : Construct::Braces), close);
+                text_, i, c == '`' ? Context::Backtick : (substitution ? Context::Parenthesis : Context::Braces),
+                close);
             if (after == npos) {
                 ++i; // cannot happen: the quote's own walk closed it before the quote
                 continue;
             }
             utf8::append_valid(buffer_, text_.substr(run, i - run));
-            append_construct(word, i, after, substitution || is_positional_without_default(text_.substr(i, after - i)));
+            append_construct(word, i, after, substitution || is_positional_without_default(text_.substr(i, after - i)),
+                             true);
             i = after;
             run = i;
             continue;
@@ -603,7 +498,7 @@ bool CommandLineReader::read_double_quoted(Word& word)
 // $'...': pos_ stands at the '$'.
 bool CommandLineReader::read_ansi_c_quoted(Word& word)
 {
-    if (pos_ >= ansi_c_quote_unclosed_from_) {
+    if (quotes_.known_unclosed(Context::AnsiC, pos_)) {
         return false;
     }
     std::size_t close = pos_ + 2;
@@ -611,15 +506,13 @@ bool CommandLineReader::read_ansi_c_quoted(Word& word)
         close += text_[close] == '\\' ? 2U : 1U;
     }
     if (close >= text_.size()) {
-        ansi_c_quote_unclosed_from_ = pos_;
+        quotes_.mark_unclosed(Context::AnsiC, pos_);
         return false;
     }
     const std::size_t first = buffer_.size();
     utf8::append_valid(buffer_, decode_ansi_c(text_.substr(pos_ + 2, close - pos_ - 2)));
     // Bash does not look for variables in the decoded text: each '$' is literal.
-    for (std::size_t i = buffer_.find('$', first); i != npos; i = buffer_.find('$', i + 1)) {
-        word.literal_dollars.push_back(i);
-    }
+    mark_appended(word, PartKind::SingleQuoted, first, false);
     pos_ = close + 1;
     return true;
 }
@@ -674,200 +567,259 @@ std::size_t CommandLineReader::placeholder_length(std::size_t at)
 
 Token CommandLineReader::read_word(Word& word)
 {
-    word.literal_dollars.clear();
-    word.substitutions.clear();
-    word.home_tildes.clear();
+    word.parts.clear();
     braces_.clear();
-    const std::size_t start = pos_;
-    bool built = false;
-    // From the first quote, escape or invalid byte on, the word is built in buffer_.
-    const auto build = [&] {
-        if (!built) {
-            buffer_.assign(text_.substr(start, pos_ - start));
-            built = true;
-        }
-    };
+    word_start_ = pos_;
+    built_ = false;
     while (pos_ < text_.size()) {
         const char c = text_[pos_];
         if (is_plain(c)) {
-            const std::size_t run = pos_;
-            while (pos_ < text_.size() && is_plain(text_[pos_])) {
-                ++pos_;
-            }
-            if (built) {
-                buffer_.append(text_.substr(run, pos_ - run));
-            }
+            append_plain_run();
             continue;
         }
-        const char following = pos_ + 1 < text_.size() ? text_[pos_ + 1] : '\0';
         if (at_white_space()) {
             break;
         }
-        if (c == '<') {
-            if (const std::size_t length = placeholder_length(pos_); length > 0) {
-                if (built) {
-                    utf8::append_valid(buffer_, text_.substr(pos_, length));
-                    pos_ += length;
-                } else if (utf8::find_invalid(text_.substr(pos_, length)) != npos) {
-                    build();
-                    utf8::append_valid(buffer_, text_.substr(pos_, length));
-                    pos_ += length;
-                } else {
-                    pos_ += length;
-                }
-                continue;
-            }
+        if (c == '<' && read_placeholder(word, 0)) {
+            continue;
         }
+        const char following = pos_ + 1 < text_.size() ? text_[pos_ + 1] : '\0';
         if (is_operator_character(c) && !((c == '<' || c == '>') && following == '(')) {
             // A word of digits right before '<' or '>' names the stream to redirect (2>).
-            const std::string_view so_far = text_.substr(start, pos_ - start);
-            if ((c == '<' || c == '>') && !built && ascii::is_digits(so_far)) {
+            const std::string_view so_far = text_.substr(word_start_, pos_ - word_start_);
+            if ((c == '<' || c == '>') && !built_ && ascii::is_digits(so_far)) {
                 return read_operator();
             }
             break;
         }
-        if (c == '\'' || c == '"') {
-            build();
-            if (c == '\'' ? read_single_quoted(word) : read_double_quoted(word)) {
-                continue;
-            }
-            buffer_.push_back(c); // no closing partner: an ordinary character
-            ++pos_;
-            continue;
+        if (!read_quoted(word) && !read_expansion(word) && !read_backslash(word)) {
+            read_character(word);
         }
-        if (c == '$' && (following == '\'' || following == '"')) {
-            build();
-            bool read = false;
-            if (following == '\'') {
-                read = read_ansi_c_quoted(word);
-            } else {
-                ++pos_; // $"..." is read as "..."
-                read = read_double_quoted(word);
-                pos_ -= read ? 0 : 1;
-            }
-            if (!read) {
-                buffer_.push_back('$'); // no closing partner: the '$' is an ordinary character
-                ++pos_;
-            }
-            continue;
-        }
-        if (c == '$' && is_positional_parameter(following)) {
-            // $1, $@, $*: the script's arguments, which only its caller knows.
-            word.substitutions.push_back({built ? buffer_.size() : pos_ - start, 2, false});
-            if (built) {
-                buffer_.append(text_.substr(pos_, 2));
-            }
-            pos_ += 2;
-            continue;
-        }
-        // $(...), ${...}, `...`, and the process substitutions <(...) and >(...), which the
-        // shell also runs and hands over as a path.
-        if ((c == '$' && (following == '(' || following == '{')) || c == '`' ||
-            ((c == '<' || c == '>') && following == '(')) {
-            const Construct construct =
-                c == '`' ? Construct::Backtick : (following == '(' ? Construct::Parenthesis : Construct::Braces);
-            if (const std::size_t end = construct_end_at_pos(construct); end != npos) {
-                const std::string_view written = text_.substr(pos_, end - pos_);
-                if (!built && utf8::find_invalid(written) != npos) {
-                    build();
-                }
-                const bool substitution = construct != Construct::Braces || is_positional_without_default(written);
-                if (built) {
-                    append_construct(word, pos_, end, substitution);
-                } else if (substitution) {
-                    word.substitutions.push_back({pos_ - start, written.size(), is_current_directory(written)});
-                } else {
-                    record_substitutions_inside(word, pos_, end, pos_ - start);
-                }
-                pos_ = end;
-                continue;
-            }
-        }
-        if (c == '\\' && following == '$') {
-            // \$ passes a '$' on as it stands.
-            build();
-            word.literal_dollars.push_back(buffer_.size());
-            buffer_.push_back('$');
-            pos_ += 2;
-            continue;
-        }
-        if (c == '\\' && following == '\\') {
-            // Two backslashes stay two, so that \\server\share survives, and the second
-            // escapes nothing after it.
-            if (built) {
-                buffer_.append("\\\\");
-            }
-            pos_ += 2;
-            continue;
-        }
-        if (c == '\\' && following == '<') {
-            // A placeholder after a backslash, as in C:\Users\<username>\.ssh, is part of a
-            // Windows path: the backslash stays, and so does the placeholder.
-            if (const std::size_t length = placeholder_length(pos_ + 1); length > 0) {
-                const std::string_view kept = text_.substr(pos_, 1 + length);
-                if (!built && utf8::find_invalid(kept) != npos) {
-                    build();
-                }
-                if (built) {
-                    utf8::append_valid(buffer_, kept);
-                }
-                pos_ += kept.size();
-                continue;
-            }
-        }
-        if (c == '\\' && pos_ + 1 < text_.size()) {
-            // A backslash escapes a following white-space character, quote mark, operator
-            // or brace.
-            const utf8::Decoded d = utf8::decode(text_, pos_ + 1);
-            if (d.valid && (is_escapable(following) || is_white_space(d.code_point))) {
-                build();
-                buffer_.append(text_.substr(pos_ + 1, d.length));
-                pos_ += 1 + d.length;
-                continue;
-            }
-        }
-        if (c == '{' || c == ',' || c == '}') {
-            braces_.push_back(built ? buffer_.size() : pos_ - start);
-        }
-        if (c == '~') {
-            const std::string_view so_far = built ? std::string_view(buffer_) : text_.substr(start, pos_ - start);
-            const bool prefix_ends =
-                following == '/' || following == ':' || pos_ + 1 == text_.size() ||
-                (static_cast<unsigned char>(following) < 0x80U &&
-                 (is_operator_character(following) || is_ascii_white_space(static_cast<unsigned char>(following))));
-            // In an assignment, bash expands a '~' after its first '=' or after any ':'.
-            const bool after_separator =
-                (so_far.ends_with('=') && so_far.find('=') + 1 == so_far.size()) || so_far.ends_with(':');
-            if (prefix_ends && (so_far.empty() || (after_separator && is_assignment(so_far)))) {
-                word.home_tildes.push_back(so_far.size());
-            }
-        }
-        if (static_cast<unsigned char>(c) < 0x80U) {
-            if (built) {
-                buffer_.push_back(c);
-            }
-            ++pos_;
-            continue;
-        }
-        const utf8::Decoded d = utf8::decode(text_, pos_);
-        if (!d.valid) {
-            build();
-            utf8::append(buffer_, utf8::replacement_character);
-        } else if (built) {
-            buffer_.append(text_.substr(pos_, d.length));
-        }
-        pos_ += d.length;
     }
+    return finish_word(word);
+}
+
+// From the first quote, escape or invalid byte on, the word is built in buffer_.
+void CommandLineReader::build()
+{
+    if (!built_) {
+        buffer_.assign(text_.substr(word_start_, pos_ - word_start_));
+        built_ = true;
+    }
+}
+
+// Characters that mean nothing to the shell, copied as they stand.
+void CommandLineReader::append_plain_run()
+{
+    const std::size_t run = pos_;
+    while (pos_ < text_.size() && is_plain(text_[pos_])) {
+        ++pos_;
+    }
+    if (built_) {
+        buffer_.append(text_.substr(run, pos_ - run));
+    }
+}
+
+// A <placeholder> at text_[pos_ + skip], with the `skip` characters before it: text, not a
+// redirection.
+bool CommandLineReader::read_placeholder(Word& word, std::size_t skip)
+{
+    const std::size_t length = placeholder_length(pos_ + skip);
+    if (length == 0) {
+        return false;
+    }
+    const std::string_view kept = text_.substr(pos_, skip + length);
+    if (!built_ && utf8::find_invalid(kept) != npos) {
+        build();
+    }
+    if (built_) {
+        const std::size_t offset = buffer_.size() + skip;
+        utf8::append_valid(buffer_, kept);
+        mark_appended(word, PartKind::Placeholder, offset, false);
+    } else {
+        word.parts.push_back({.kind = PartKind::Placeholder, .offset = pos_ + skip - word_start_, .length = length});
+    }
+    pos_ += kept.size();
+    return true;
+}
+
+// '...', "...", $'...' and $"...". A quote mark without a closing partner is an ordinary
+// character, and so is the '$' before it.
+bool CommandLineReader::read_quoted(Word& word)
+{
+    const char c = text_[pos_];
+    const char following = pos_ + 1 < text_.size() ? text_[pos_ + 1] : '\0';
+    if (c == '\'' || c == '"') {
+        build();
+        if (!(c == '\'' ? read_single_quoted(word) : read_double_quoted(word))) {
+            buffer_.push_back(c);
+            ++pos_;
+        }
+        return true;
+    }
+    if (c != '$' || (following != '\'' && following != '"')) {
+        return false;
+    }
+    build();
+    bool read = false;
+    if (following == '\'') {
+        read = read_ansi_c_quoted(word);
+    } else {
+        ++pos_; // $"..." is read as "..."
+        read = read_double_quoted(word);
+        pos_ -= read ? 0 : 1;
+    }
+    if (!read) {
+        buffer_.push_back('$');
+        ++pos_;
+    }
+    return true;
+}
+
+// $1, $@ and $* (the script's arguments, which only its caller knows), $(...), ${...},
+// `...`, and the process substitutions <(...) and >(...), which the shell also runs and
+// hands over as a path. False for one that does not close, which is then an ordinary
+// character.
+bool CommandLineReader::read_expansion(Word& word)
+{
+    const char c = text_[pos_];
+    const char following = pos_ + 1 < text_.size() ? text_[pos_ + 1] : '\0';
+    const std::size_t offset = built_ ? buffer_.size() : pos_ - word_start_;
+    if (c == '$' && is_positional_parameter(following)) {
+        word.parts.push_back({.kind = PartKind::Substitution, .offset = offset, .length = 2});
+        if (built_) {
+            buffer_.append(text_.substr(pos_, 2));
+        }
+        pos_ += 2;
+        return true;
+    }
+    if (!((c == '$' && (following == '(' || following == '{')) || c == '`' ||
+          ((c == '<' || c == '>') && following == '('))) {
+        return false;
+    }
+    const Context construct =
+        c == '`' ? Context::Backtick : (following == '(' ? Context::Parenthesis : Context::Braces);
+    const std::size_t end = construct_end_at_pos(construct);
+    if (end == npos) {
+        return false;
+    }
+    const std::string_view written = text_.substr(pos_, end - pos_);
+    if (!built_ && utf8::find_invalid(written) != npos) {
+        build();
+    }
+    const bool substitution = construct != Context::Braces || is_positional_without_default(written);
+    if (built_) {
+        append_construct(word, pos_, end, substitution, false);
+    } else if (substitution) {
+        word.parts.push_back({.kind = PartKind::Substitution,
+                              .offset = offset,
+                              .length = written.size(),
+                              .current_directory = is_current_directory(written)});
+    } else {
+        read_expansion_parts(text_.substr(word_start_), offset, offset + written.size(), true, false, word.parts);
+    }
+    pos_ = end;
+    return true;
+}
+
+// A backslash outside quotes: \$ passes a '$' on as it stands; \\ stays two backslashes,
+// so that \\server\share survives; a placeholder after one, as in C:\Users\<username>\.ssh,
+// is part of a Windows path and keeps it; before white space, a quote mark, an operator or
+// a brace it makes that character part of the word. False for any other backslash, which
+// stays.
+bool CommandLineReader::read_backslash(Word& word)
+{
+    if (text_[pos_] != '\\' || pos_ + 1 >= text_.size()) {
+        return false;
+    }
+    const char following = text_[pos_ + 1];
+    if (following == '$') {
+        build();
+        buffer_.push_back('$');
+        mark_appended(word, PartKind::SingleQuoted, buffer_.size() - 1, false);
+        pos_ += 2;
+        return true;
+    }
+    if (following == '\\') {
+        if (built_) {
+            buffer_.append("\\\\");
+        }
+        pos_ += 2;
+        return true;
+    }
+    if (following == '<' && read_placeholder(word, 1)) {
+        return true;
+    }
+    const utf8::Decoded d = utf8::decode(text_, pos_ + 1);
+    if (!d.valid || !(is_escapable(following) || is_white_space(d.code_point))) {
+        return false;
+    }
+    build();
+    buffer_.append(text_.substr(pos_ + 1, d.length));
+    pos_ += 1 + d.length;
+    return true;
+}
+
+// Whether the '~' at pos_, after the word's text so far, is one the shell turns into the
+// home folder: at the start of the word, or after the first '=' or a ':' of an assignment,
+// and followed by '/', ':' or the word's end.
+bool CommandLineReader::tilde_is_home(std::string_view so_far) const
+{
+    const char following = pos_ + 1 < text_.size() ? text_[pos_ + 1] : '\0';
+    const bool prefix_ends =
+        following == '/' || following == ':' || pos_ + 1 == text_.size() ||
+        (static_cast<unsigned char>(following) < 0x80U &&
+         (is_operator_character(following) || is_ascii_white_space(static_cast<unsigned char>(following))));
+    const bool after_separator =
+        (so_far.ends_with('=') && so_far.find('=') + 1 == so_far.size()) || so_far.ends_with(':');
+    return prefix_ends && (so_far.empty() || (after_separator && is_assignment(so_far)));
+}
+
+// Any other character: the braces of a brace expansion and a '~' are marked, an invalid
+// byte becomes U+FFFD.
+void CommandLineReader::read_character(Word& word)
+{
+    const char c = text_[pos_];
+    if (c == '{' || c == ',' || c == '}') {
+        braces_.push_back(built_ ? buffer_.size() : pos_ - word_start_);
+    }
+    if (c == '~') {
+        const std::string_view so_far =
+            built_ ? std::string_view(buffer_) : text_.substr(word_start_, pos_ - word_start_);
+        if (tilde_is_home(so_far)) {
+            word.parts.push_back({.kind = PartKind::HomeTilde, .offset = so_far.size(), .length = 1});
+        }
+    }
+    if (static_cast<unsigned char>(c) < 0x80U) {
+        if (built_) {
+            buffer_.push_back(c);
+        }
+        ++pos_;
+        return;
+    }
+    const utf8::Decoded d = utf8::decode(text_, pos_);
+    if (!d.valid) {
+        build();
+        utf8::append(buffer_, utf8::replacement_character);
+    } else if (built_) {
+        buffer_.append(text_.substr(pos_, d.length));
+    }
+    pos_ += d.length;
+}
+
+Token CommandLineReader::finish_word(Word& word)
+{
+    const std::size_t start = word_start_;
     // A word that is one quoted part, which nothing inside changed, is the text between its
     // quotes: a value that stays a view into the command text needs no copy of its own.
-    if (built && pos_ - start >= 2 && (text_[start] == '\'' || text_[start] == '"') &&
+    if (built_ && pos_ - start >= 2 && (text_[start] == '\'' || text_[start] == '"') &&
         text_[pos_ - 1] == text_[start] && text_.substr(start + 1, pos_ - start - 2) == buffer_) {
         word.text = text_.substr(start + 1, pos_ - start - 2);
         word.built = false;
         return Token::Word;
     }
-    word.text = built ? std::string_view(buffer_) : text_.substr(start, pos_ - start);
-    word.built = built;
+    word.text = built_ ? std::string_view(buffer_) : text_.substr(start, pos_ - start);
+    word.built = built_;
     return Token::Word;
 }
 

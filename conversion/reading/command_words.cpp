@@ -117,7 +117,7 @@ bool names_a_program(std::string_view text, int depth)
             return true;
         }
         if (depth < deepest_inner_commands) {
-            for (const Substitution& substitution : word.substitutions) {
+            for (const Substitution& substitution : word.substitutions()) {
                 const std::string_view inner = inner_commands(word, substitution);
                 if (!inner.empty() && names_a_program(inner, depth + 1)) {
                     return true;
@@ -131,10 +131,7 @@ bool names_a_program(std::string_view text, int depth)
 bool is_assignment(std::string_view word)
 {
     const std::size_t equals = word.find('=');
-    if (equals == 0 || equals == std::string_view::npos || ascii::is_digit(word.front())) {
-        return false;
-    }
-    return std::ranges::all_of(word.substr(0, equals), [](char c) { return ascii::is_alnum(c) || c == '_'; });
+    return equals != std::string_view::npos && ascii::is_shell_name(word.substr(0, equals));
 }
 
 std::string shown_command_word(std::string_view word)

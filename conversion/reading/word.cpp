@@ -10,44 +10,77 @@ Word Word::part(std::size_t pos, std::size_t count) const
     result.text = text.substr(pos, count);
     result.built = built;
     const std::size_t end = pos + result.text.size();
-    // The offsets are in ascending order: the part's are one run of them.
-    const auto first = std::ranges::lower_bound(literal_dollars, pos);
-    const auto last = std::ranges::lower_bound(first, literal_dollars.end(), end);
-    for (auto offset = first; offset != last; ++offset) {
-        result.literal_dollars.push_back(*offset - pos);
-    }
-    const auto first_tilde = std::ranges::lower_bound(home_tildes, pos);
-    for (auto offset = first_tilde; offset != home_tildes.end() && *offset < end; ++offset) {
-        result.home_tildes.push_back(*offset - pos);
-    }
-    // Substitutions are in ascending order of offset too.
-    const auto first_substitution = std::ranges::lower_bound(substitutions, pos, {}, &Substitution::offset);
-    for (auto substitution = first_substitution; substitution != substitutions.end() && substitution->offset < end;
-         ++substitution) {
-        if (substitution->offset + substitution->length <= end) {
-            result.substitutions.push_back(
-                {substitution->offset - pos, substitution->length, substitution->current_directory});
+    // A part wholly inside comes along with its default; a single-quoted part cut by an end
+    // keeps what lies inside; any other cut part becomes plain text, but a cut variable's
+    // default may still hold parts that lie inside.
+    for (std::size_t i = 0; i < parts.size();) {
+        const WordPart& part = parts[i];
+        if (part.offset >= pos && part.end() <= end) {
+            for (std::size_t j = i; j <= i + part.inner; ++j) {
+                WordPart moved = parts[j];
+                moved.offset -= pos;
+                result.parts.push_back(moved);
+            }
+            i += 1 + part.inner;
+            continue;
         }
+        if (part.kind == PartKind::SingleQuoted && part.offset < end && part.end() > pos) {
+            const std::size_t from = std::max(part.offset, pos);
+            result.parts.push_back(
+                {.kind = PartKind::SingleQuoted, .offset = from - pos, .length = std::min(part.end(), end) - from});
+        }
+        ++i;
     }
     return result;
 }
 
+std::vector<Substitution> Word::substitutions() const
+{
+    std::vector<Substitution> found;
+    for (const WordPart& part : parts) {
+        if (part.kind == PartKind::Substitution) {
+            found.push_back({part.offset, part.length, part.current_directory});
+        }
+    }
+    return found;
+}
+
 bool Word::computed_by_shell() const noexcept
 {
-    return std::ranges::any_of(substitutions, [](const Substitution& s) { return !s.current_directory; });
+    return std::ranges::any_of(
+        parts, [](const WordPart& p) { return p.kind == PartKind::Substitution && !p.current_directory; });
+}
+
+bool Word::literal_dollar_at(std::size_t offset) const noexcept
+{
+    return offset < text.size() && text[offset] == '$' && std::ranges::any_of(parts, [&](const WordPart& p) {
+               return p.kind == PartKind::SingleQuoted && p.offset <= offset && offset < p.end();
+           });
+}
+
+bool Word::has_literal_dollar() const noexcept
+{
+    return std::ranges::any_of(parts, [&](const WordPart& p) {
+        return p.kind == PartKind::SingleQuoted && text.substr(p.offset, p.length).find('$') != std::string_view::npos;
+    });
+}
+
+bool Word::has_home_tilde() const noexcept
+{
+    return std::ranges::any_of(parts, [](const WordPart& p) { return p.kind == PartKind::HomeTilde; });
+}
+
+void Word::forget_home_tildes() noexcept
+{
+    std::erase_if(parts, [](const WordPart& p) { return p.kind == PartKind::HomeTilde; });
 }
 
 void WordBuilder::append(const Word& part)
 {
     const std::size_t shift = text_.size();
-    for (const std::size_t offset : part.literal_dollars) {
-        literal_dollars_.push_back(shift + offset);
-    }
-    for (const std::size_t offset : part.home_tildes) {
-        home_tildes_.push_back(shift + offset);
-    }
-    for (const Substitution& substitution : part.substitutions) {
-        substitutions_.push_back({shift + substitution.offset, substitution.length, substitution.current_directory});
+    for (WordPart moved : part.parts) {
+        moved.offset += shift;
+        parts_.push_back(moved);
     }
     text_.append(part.text);
 }
@@ -59,7 +92,7 @@ void WordBuilder::append_text(std::string_view text)
 
 Word WordBuilder::word() const
 {
-    return Word{text_, literal_dollars_, substitutions_, home_tildes_, true};
+    return Word{text_, parts_, true};
 }
 
 } // namespace conversion

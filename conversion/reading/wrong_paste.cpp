@@ -141,26 +141,4 @@ std::optional<WrongPaste> find_wrong_paste(std::string_view text)
     return std::nullopt;
 }
 
-std::string wrong_paste_sentence(const WrongPaste& paste)
-{
-    constexpr std::string_view paste_run = "Поставете командата docker run, която стартира същия образ.";
-    switch (paste.kind) {
-    case PasteKind::WebAddress:
-        return "Текстът е уеб адрес, а не команда docker run. Отворете страницата и поставете командата docker run "
-               "от нея.";
-    case PasteKind::ComposeFile:
-        return "Текстът вече е файл Compose и не се конвертира: запазете го като docker-compose.yml и го стартирайте с "
-               "docker-compose up -d.";
-    case PasteKind::KubernetesFile:
-        return "Текстът е файл на Kubernetes, а не команда docker run. " + std::string(paste_run);
-    case PasteKind::Dockerfile:
-        return "Текстът е Dockerfile, а не команда docker run: от него се прави образ с docker build. Поставете "
-               "командата docker run, която стартира този образ.";
-    case PasteKind::OtherTool:
-        return "Текстът е команда „" + paste.command + "“ на друга програма, а не docker run. " +
-               std::string(paste_run);
-    }
-    return {};
-}
-
 } // namespace conversion

@@ -27,8 +27,4 @@ struct WrongPaste
 // or is another tool's run command. A text may show them and still hold docker commands.
 std::optional<WrongPaste> find_wrong_paste(std::string_view text);
 
-// The Bulgarian sentences that name the paste and say what to paste instead, for a notice
-// or a failure's description.
-std::string wrong_paste_sentence(const WrongPaste& paste);
-
 } // namespace conversion

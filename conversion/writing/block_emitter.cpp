@@ -18,6 +18,7 @@ void BlockEmitter::start_line()
 // the key is too long for that.
 void BlockEmitter::key(std::string_view key)
 {
+    values_.scan(key);
     const std::string written = yaml_scalar(key, ScalarType::Text);
     start_line();
     if (needs_explicit_key(written)) {
@@ -33,6 +34,7 @@ void BlockEmitter::value(std::string_view key, std::string_view value, ScalarTyp
 {
     this->key(key);
     out_.push_back(' ');
+    values_.scan(value);
     append_yaml_scalar(out_, value, type);
     out_.push_back('\n');
 }
@@ -59,6 +61,7 @@ void BlockEmitter::item(std::string_view value, ScalarType type)
 {
     start_line();
     out_.append("- ");
+    values_.scan(value);
     append_yaml_scalar(out_, value, type);
     out_.push_back('\n');
 }

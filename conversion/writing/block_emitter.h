@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/scalar_type.h"
+#include "writing/written_values.h"
 
 #include <cstddef>
 #include <string>
@@ -11,7 +12,8 @@ namespace conversion {
 // Writes YAML in block style, two spaces for each level. The caller says what comes next:
 // a key with its value, a key that opens a map or a list, an item of that list; the
 // emitter keeps the depth and writes the indents. Keys and values go through
-// append_yaml_scalar, so each reads back as the text given.
+// append_yaml_scalar, so each reads back as the text given. Each key and value is also
+// told to a WrittenValues, which finds what the user must fill in.
 class BlockEmitter
 {
 public:
@@ -37,12 +39,14 @@ public:
     void reserve(std::size_t size) { out_.reserve(size); }
 
     [[nodiscard]] std::string take() { return std::move(out_); }
+    [[nodiscard]] WrittenValues take_values() { return std::move(values_); }
 
 private:
     void start_line();
     void key(std::string_view key);
 
     std::string out_;
+    WrittenValues values_;
     std::size_t depth_ = 0;
     bool item_open_ = false; // begin_item() was called and its first line is not written yet
 };

@@ -1,5 +1,6 @@
 #include "writing/compose_writer.h"
 
+#include "messages.h"
 #include "model/compose_values.h"
 #include "model/option_fields.h"
 #include "white_space.h"
@@ -71,8 +72,6 @@ void comment(BlockEmitter& out, std::string_view heading, const std::vector<std:
     }
     out.comment(text);
 }
-
-constexpr std::string_view not_carried_heading = "Не са пренесени, защото Compose няма такава настройка:";
 
 // What a service's keys are written from: its container, and the names the file gives
 // to what it refers to.
@@ -441,48 +440,26 @@ const std::vector<KeyWriter>& key_writers()
 
 // The closing comments of a service: what Compose cannot express, and what the shell
 // computes, so that nothing is left out without a word.
-void write_service_comments(BlockEmitter& out, const Container& container)
+void write_service_comments(BlockEmitter& out, const PlannedService& service)
 {
-    if (!container.not_carried.empty()) {
-        comment(out, not_carried_heading, container.not_carried);
+    if (!service.commented) {
+        return;
     }
-    if (!container.computed.empty()) {
-        std::vector<std::string> written;
-        for (const ComputedValue& value : container.computed) {
-            written.push_back(value.written);
-        }
-        comment(out, "Не са пренесени, защото стойността им се изчислява от обвивката (попълнете я):", written);
-    }
-}
-
-// A named volume to declare, with what --mount or docker volume create says of it.
-struct VolumeDeclaration
-{
-    Text name;
-    const Created* created = nullptr;
-    const LongMount* mount = nullptr;
-};
-
-// The volumes the text creates, then the named volumes of the services, in order of
-// first use.
-std::vector<VolumeDeclaration> declared_volumes(const ComposeFile& file)
-{
-    std::vector<VolumeDeclaration> volumes;
-    std::unordered_set<Text> declared;
-    for (const Created& volume : file.created_volumes) {
-        volumes.push_back({volume.name, &volume, nullptr});
-        declared.insert(volume.name);
-    }
-    for (const ComposeService& service : file.services) {
-        for (const Mount& mount : service.container->mounts) {
-            const Text source = mount.short_form ? volume_source(*mount.short_form) : mount.long_form->source;
-            const bool named = mount.short_form || mount.long_form->type == "volume";
-            if (named && is_volume_name(source) && declared.insert(source).second) {
-                volumes.push_back({source, nullptr, mount.long_form.get()});
-            }
+    std::vector<std::string> no_key;
+    std::vector<std::string> computed;
+    for (const LeftOut& left_out : service.left_out) {
+        if (left_out.reason == LeftOutReason::NoComposeKey) {
+            no_key.emplace_back(left_out.written);
+        } else if (left_out.reason == LeftOutReason::ComputedByShell) {
+            computed.emplace_back(left_out.written);
         }
     }
-    return volumes;
+    if (!no_key.empty()) {
+        comment(out, messages::no_compose_key_heading, no_key);
+    }
+    if (!computed.empty()) {
+        comment(out, messages::computed_heading, computed);
+    }
 }
 
 // The key under which the file declares a network or volume: its name where Compose
@@ -545,18 +522,18 @@ void write_created(BlockEmitter& out, const Created& created)
     map(out, "driver_opts", created.options, ScalarType::Text);
 }
 
-void write_volume_declarations(BlockEmitter& out, const ComposeFile& file)
+void write_volume_declarations(BlockEmitter& out, const FilePlan& plan)
 {
     bool begun = false;
     DeclarationKeys keys("volume");
-    for (const VolumeDeclaration& volume : declared_volumes(file)) {
+    for (const VolumeDeclaration& volume : plan.volumes) {
         begin_entry(out, "volumes", begun, keys.key_of(volume.name));
         out.value("name", volume.name);
         if (volume.created != nullptr) {
             write_created(out, *volume.created);
             map(out, "labels", volume.created->labels, ScalarType::Text);
             if (!volume.created->not_carried.empty()) {
-                comment(out, not_carried_heading, volume.created->not_carried);
+                comment(out, messages::no_compose_key_heading, volume.created->not_carried);
             }
         } else if (volume.mount != nullptr) {
             value_if_given(out, "driver", volume.mount->volume_driver);
@@ -605,52 +582,39 @@ void write_network_declaration(BlockEmitter& out, const Created& network)
     flag_if_set(out, "attachable", network.attachable);
     map(out, "labels", network.labels, ScalarType::Text);
     if (!network.not_carried.empty()) {
-        comment(out, not_carried_heading, network.not_carried);
+        comment(out, messages::no_compose_key_heading, network.not_carried);
     }
 }
 
-// The networks the text creates, then those the services join that it does not create:
-// docker run needs them to exist already, so Compose must not make its own.
-void write_network_declarations(BlockEmitter& out, const ComposeFile& file, DeclarationKeys& keys)
+// The networks the text creates, then those the services join that it does not create,
+// which the file names as external.
+void write_network_declarations(BlockEmitter& out, const FilePlan& plan, DeclarationKeys& keys)
 {
     bool begun = false;
-    std::unordered_set<Text> created;
-    for (const Created& network : file.created_networks) {
+    for (const Created& network : plan.created_networks) {
         begin_entry(out, "networks", begun, keys.key_of(network.name));
         out.value("name", network.name);
         write_network_declaration(out, network);
         out.end();
-        created.insert(network.name);
     }
-    std::unordered_set<Text> external;
-    for (const ComposeService& service : file.services) {
-        for (const NetworkAttachment& network : service.container->networks) {
-            if (!created.contains(network.name) && external.insert(network.name).second) {
-                begin_entry(out, "networks", begun, keys.key_of(network.name));
-                out.value("name", network.name);
-                out.literal("external", "true");
-                out.end();
-            }
-        }
+    for (const Text network : plan.external_networks) {
+        begin_entry(out, "networks", begun, keys.key_of(network));
+        out.value("name", network);
+        out.literal("external", "true");
+        out.end();
     }
     end_section(out, begun);
 }
 
 // podman's secrets live in its own store: the file refers to them as external.
-void write_secret_declarations(BlockEmitter& out, const ComposeFile& file)
+void write_secret_declarations(BlockEmitter& out, const FilePlan& plan)
 {
     bool begun = false;
-    std::unordered_set<std::string> declared;
-    for (const ComposeService& service : file.services) {
-        for (const SecretUse& secret : service.container->secrets) {
-            std::string key = compose_key_from(secret.source);
-            if (declared.insert(key).second) {
-                begin_entry(out, "secrets", begun, key);
-                out.value("name", secret.source);
-                out.literal("external", "true");
-                out.end();
-            }
-        }
+    for (const SecretDeclaration& secret : plan.secrets) {
+        begin_entry(out, "secrets", begun, secret.key);
+        out.value("name", secret.name);
+        out.literal("external", "true");
+        out.end();
     }
     end_section(out, begun);
 }
@@ -658,12 +622,12 @@ void write_secret_declarations(BlockEmitter& out, const ComposeFile& file)
 // About the length of the file's longest parts, the lists a command may give by the
 // million, so that such a file is written into one buffer rather than copied at each
 // doubling of its text. Each value takes at most a line of its own besides its text.
-std::size_t expected_size(const ComposeFile& file)
+std::size_t expected_size(const FilePlan& plan)
 {
     constexpr std::size_t per_value = 16; // indent, "- " or ": ", quotes, line feed
     std::size_t size = 4096;
     const auto add = [&size](Text text) { size += text.size() + per_value; };
-    for (const ComposeService& service : file.services) {
+    for (const PlannedService& service : plan.services) {
         const Container& container = *service.container;
         std::ranges::for_each(container.ports.items(), add);
         std::ranges::for_each(container.command, add);
@@ -682,51 +646,48 @@ std::size_t expected_size(const ComposeFile& file)
 
 } // namespace
 
-std::string write_compose(const ComposeFile& file)
+WrittenFile write_compose(const FilePlan& plan)
 {
     std::unordered_map<Text, std::string_view> services_by_container;
-    for (const ComposeService& service : file.services) {
+    for (const PlannedService& service : plan.services) {
         if (!service.container->name.empty()) {
             services_by_container.emplace(service.container->name, service.name);
         }
     }
     // Every network gets its key before the services refer to it.
     DeclarationKeys network_keys("network");
-    for (const Created& network : file.created_networks) {
+    for (const Created& network : plan.created_networks) {
         network_keys.key_of(network.name);
     }
-    for (const ComposeService& service : file.services) {
-        for (const NetworkAttachment& network : service.container->networks) {
-            network_keys.key_of(network.name);
-        }
+    for (const Text network : plan.external_networks) {
+        network_keys.key_of(network);
     }
 
     BlockEmitter out;
-    out.reserve(expected_size(file));
+    out.reserve(expected_size(plan));
     out.literal("version", "'3.8'");
     out.blank_line();
-    out.value("name", file.name);
+    out.value("name", plan.name);
     out.blank_line();
     out.begin("services");
-    for (std::size_t i = 0; i < file.services.size(); ++i) {
-        const ComposeService& service = file.services[i];
+    for (std::size_t i = 0; i < plan.services.size(); ++i) {
+        const PlannedService& service = plan.services[i];
         if (i > 0) {
             out.blank_line();
         }
         out.begin(service.name);
         const ServiceContext context{*service.container, services_by_container, network_keys.keys()};
-        const std::span<const ServiceKey> keys = service_keys();
-        for (std::size_t k = 0; k < keys.size(); ++k) {
-            key_writers()[k](out, keys[k].name, context);
+        for (const ServiceKey& key : service.keys) {
+            key_writers()[static_cast<std::size_t>(&key - service_keys().data())](out, key.name, context);
         }
-        write_service_comments(out, *service.container);
+        write_service_comments(out, service);
         out.end();
     }
     out.end();
-    write_volume_declarations(out, file);
-    write_network_declarations(out, file, network_keys);
-    write_secret_declarations(out, file);
-    return out.take();
+    write_volume_declarations(out, plan);
+    write_network_declarations(out, plan, network_keys);
+    write_secret_declarations(out, plan);
+    return {out.take(), out.take_values()};
 }
 
 } // namespace conversion

@@ -1,30 +1,20 @@
 #pragma once
 
-#include "model/container.h"
+#include "writing/file_plan.h"
+#include "writing/written_values.h"
 
-#include <span>
 #include <string>
-#include <vector>
 
 namespace conversion {
 
-// One service of the file: its name and the container it runs.
-struct ComposeService
+// The text of a compose file, and what its keys and values ask the user to fill in.
+struct WrittenFile
 {
-    std::string name;
-    const Container* container = nullptr;
+    std::string text;
+    WrittenValues values;
 };
 
-// What goes into the file: the project's name, its services, and what the text creates.
-struct ComposeFile
-{
-    std::string name;
-    std::vector<ComposeService> services;
-    std::span<const Created> created_networks;
-    std::span<const Created> created_volumes;
-};
-
-// Writes the compose file in the program's fixed layout:
+// Writes the plan of the file in the program's fixed layout:
 //
 //   version: '3.8'
 //
@@ -42,8 +32,9 @@ struct ComposeFile
 //         driver: <driver>
 //         options:
 //           <key>: <value>
-//       ...               (container_name, environment, networks and the rest)
-//       # what Compose cannot express, and what the shell computes
+//       ...               (the keys the plan gives the service: container_name,
+//                          environment, networks and the rest in the full file)
+//       # what Compose cannot express, and what the shell computes (full file)
 //
 //   volumes:              (those the text creates, then the named volumes the services
 //     <name>:              use, in order of first use)
@@ -59,6 +50,6 @@ struct ComposeFile
 // Every line ends with a line feed; every value is a YAML scalar that reads back as the
 // text the command gave. Keys made from the command's values are made fit for Compose.
 // The lines and their indents are BlockEmitter's (block_emitter.h).
-std::string write_compose(const ComposeFile& file);
+WrittenFile write_compose(const FilePlan& plan);
 
 } // namespace conversion

@@ -349,7 +349,7 @@ bool needs_explicit_key(std::string_view written_key) noexcept
     }
     std::size_t characters = 0;
     for (const char c : written_key) {
-        characters += (static_cast<unsigned char>(c) & 0xC0U) != 0x80U ? 1 : 0;
+        characters += utf8::is_continuation(c) ? 0U : 1U;
     }
     return characters > limit;
 }

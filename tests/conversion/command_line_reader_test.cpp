@@ -200,10 +200,11 @@ TEST(CommandLineReader, KeepsSubstitutionsWhole)
     conversion::Word word;
     ASSERT_EQ(reader.next(word), conversion::Token::Word);
     ASSERT_EQ(reader.next(word), conversion::Token::Word);
-    ASSERT_EQ(word.substitutions.size(), 2U);
-    EXPECT_EQ(word.substitutions[0].offset, 0U);
-    EXPECT_EQ(word.substitutions[1].offset, 9U);
-    EXPECT_TRUE(word.substitutions[0].current_directory && word.substitutions[1].current_directory);
+    const std::vector<conversion::Substitution> substitutions = word.substitutions();
+    ASSERT_EQ(substitutions.size(), 2U);
+    EXPECT_EQ(substitutions[0].offset, 0U);
+    EXPECT_EQ(substitutions[1].offset, 9U);
+    EXPECT_TRUE(substitutions[0].current_directory && substitutions[1].current_directory);
     EXPECT_FALSE(word.computed_by_shell());
     ASSERT_EQ(reader.next(word), conversion::Token::Word);
     ASSERT_EQ(reader.next(word), conversion::Token::Word);
@@ -289,7 +290,13 @@ TEST(CommandLineReader, MarksTheDollarSignsFromSingleQuotes)
         conversion::Word word;
         ASSERT_EQ(reader.next(word), conversion::Token::Word);
         EXPECT_EQ(word.text, c.word);
-        EXPECT_EQ(word.literal_dollars, c.literal);
+        std::vector<std::size_t> literal;
+        for (std::size_t i = 0; i < word.text.size(); ++i) {
+            if (word.literal_dollar_at(i)) {
+                literal.push_back(i);
+            }
+        }
+        EXPECT_EQ(literal, c.literal);
     }
 }
 

@@ -1,6 +1,7 @@
 #include "conversion_error.h"
 #include "converter.h"
 #include "model/project_reader.h"
+#include "writing/compose_form.h"
 
 #include <gtest/gtest.h>
 #include <sstream>
@@ -149,7 +150,7 @@ void expect_reading(const Reading& r)
     SCOPED_TRACE(r.name);
     for (const auto use : {conversion::CommandText::For::FullFile, conversion::CommandText::For::OrdinaryFile}) {
         SCOPED_TRACE(use == conversion::CommandText::For::FullFile ? "full" : "ordinary");
-        expect_reading_for(r, conversion::CommandText(r.command, use));
+        expect_reading_for(r, conversion::CommandText(r.command, conversion::compose_form, use));
     }
 }
 
@@ -307,7 +308,7 @@ TEST(RunCommandReading, EveryOptionWithAValueTakesTheNextWord)
         "storage-opt sysctl tmpfs ulimit user userns uts volume volume-driver volumes-from workdir");
     for (std::string name; names >> name;) {
         SCOPED_TRACE(name);
-        const conversion::CommandText text("docker run --" + name + " value image");
+        const conversion::CommandText text("docker run --" + name + " value image", conversion::compose_form);
         EXPECT_EQ(text.project().containers.front().image, "image");
     }
 }
@@ -322,7 +323,7 @@ TEST(RunCommandReading, OrdinaryFileKeepsWhatItWritesAndCounts)
                                        "-u $(id -u) -p $(x):80 --frob nginx sh -c 'echo hi'\n"
                                        "docker run -p 1:1 alpine\n"
                                        "docker run busybox\n",
-                                       conversion::CommandText::For::OrdinaryFile);
+                                       conversion::compose_form, conversion::CommandText::For::OrdinaryFile);
     const conversion::Project& project = text.project();
     ASSERT_EQ(project.containers.size(), 1U);
     EXPECT_EQ(project.runs, 3U);

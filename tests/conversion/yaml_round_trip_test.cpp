@@ -4,6 +4,7 @@
 #include "model/project_reader.h"
 #include "same_answer.h"
 #include "white_space.h"
+#include "writing/compose_form.h"
 #include "writing/compose_writer.h"
 
 #include <gtest/gtest.h>
@@ -20,7 +21,10 @@ using testing_support::Scalar;
 // The file of one service, as the ordinary conversion writes it.
 std::string write_one(const conversion::Container& container, const std::string& service, const std::string& project)
 {
-    return conversion::write_compose({project, {{service, &container}}, {}, {}});
+    conversion::FilePlan plan;
+    plan.name = project;
+    plan.services.push_back({service, &container, conversion::ordinary_keys(), {}, false});
+    return conversion::write_compose(plan).text;
 }
 
 void add_volume(conversion::Container& container, std::string_view volume)
@@ -311,7 +315,8 @@ TEST(BothConversions, ReadTheSameAnswerTextsAlike)
         SCOPED_TRACE("same_answer.txt line " + std::to_string(sample.line));
         bool first_run_has_names = false;
         try {
-            const conversion::CommandText text{std::string(conversion::trim_white_space(sample.text))};
+            const conversion::CommandText text{std::string(conversion::trim_white_space(sample.text)),
+                                               conversion::compose_form};
             const std::string_view image = text.project().containers.front().image_as_typed;
             first_run_has_names =
                 !conversion::generate_service_name(image).empty() && !conversion::generate_project_name(image).empty();
