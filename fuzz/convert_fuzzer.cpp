@@ -151,7 +151,14 @@ void check_notices(const conversion::Conversion& conversion, std::string_view in
         for (const std::string_view line_break : {"\n", "\r", "\xC2\x85", "\xE2\x80\xA8", "\xE2\x80\xA9"}) {
             require(notice.find(line_break) == std::string::npos, "a notice is one line", notice);
         }
-        require(conversion.compose.find(notice) == std::string::npos || input.find(notice) != std::string_view::npos,
+        // A value may hold a notice's words: the input's own, with each '$' written "$$"
+        // in the file and so in the notice that names it.
+        std::string unescaped = notice;
+        for (std::size_t at = unescaped.find("$$"); at != std::string::npos; at = unescaped.find("$$", at + 1)) {
+            unescaped.erase(at, 1);
+        }
+        require(conversion.compose.find(notice) == std::string::npos || input.find(notice) != std::string_view::npos ||
+                    input.find(unescaped) != std::string_view::npos,
                 "a notice is not part of the file", notice);
     }
 }
