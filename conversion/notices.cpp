@@ -56,16 +56,10 @@ void what_must_exist(const FilePlan& plan, std::vector<std::string>& notices)
     add_if_any(notices, as_strings(plan.relative_sources), messages::relative_paths);
 }
 
-// The first notices: the wrong paste, when it is named; else each image of the file that
-// docker would refuse.
-void wrong_paste_or_refused_images(const FilePlan& plan, const WrongPaste* wrong_paste,
-                                   std::vector<std::string>& notices)
+// The first notices: each image of the file that docker would refuse.
+void refused_images(const FilePlan& plan, std::vector<std::string>& notices)
 {
     constexpr std::size_t most_images_named = 20;
-    if (wrong_paste != nullptr) {
-        notices.push_back(messages::wrong_paste(*wrong_paste));
-        return;
-    }
     std::unordered_set<std::string_view> checked;
     for (const PlannedService& service : plan.services) {
         const Container& container = *service.container;
@@ -82,8 +76,13 @@ void wrong_paste_or_refused_images(const FilePlan& plan, const WrongPaste* wrong
 std::vector<std::string> gather_notices(const FilePlan& plan, const WrittenValues& written,
                                         const WrongPaste* wrong_paste)
 {
+    // A text that is no command at all (a Compose file, a Dockerfile, a web address) gets
+    // that one sentence: what the file would leave out of such a text means nothing.
+    if (wrong_paste != nullptr) {
+        return {messages::wrong_paste(*wrong_paste)};
+    }
     std::vector<std::string> notices;
-    wrong_paste_or_refused_images(plan, wrong_paste, notices);
+    refused_images(plan, notices);
     for (const PlannedService& service : plan.services) {
         std::vector<std::string> no_key;
         for (const LeftOut& left_out : service.left_out) {
