@@ -103,15 +103,18 @@ std::string ports_command(std::size_t count)
         out.append("  -p ").append(n).append(":").append(n).append(" \\\n");
     }
     out.append("  nginx\n");
-    std::string readme_document(std::size_t bytes)
-    {
-        std::string out;
-        out.reserve(bytes + 2048);
-        out.append("# Services\n\nEvery service below runs on its own port.\n\n");
-        for (std::size_t counter = 0; out.size() < bytes; ++counter) {
-            append_section(out, std::to_string(10000 + counter));
-        }
-        return out;
+    return out;
+}
+
+std::string readme_document(std::size_t bytes)
+{
+    std::string out;
+    out.reserve(bytes + 2048);
+    out.append("# Services\n\nEvery service below runs on its own port.\n\n");
+    for (std::size_t counter = 0; out.size() < bytes; ++counter) {
+        append_section(out, std::to_string(10000 + counter));
     }
+    return out;
+}
 
 } // namespace bench
