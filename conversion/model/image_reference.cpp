@@ -6,6 +6,7 @@
 #include "white_space.h"
 
 #include <algorithm>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -247,62 +248,71 @@ bool is_reference_character(char c)
     return ascii::is_alnum(c) || std::string_view("._-/:@+[]").find(c) != std::string_view::npos;
 }
 
-ReferenceCheck check(const Checked& checked)
+// The faults the text shows as a whole: nothing, a blank, a scheme such as https://.
+std::optional<ReferenceCheck> whole_text_fault(std::string_view text)
 {
-    const std::string_view text = checked.text;
     if (text.empty()) {
-        return {ReferenceFault::Empty, {}};
+        return ReferenceCheck{ReferenceFault::Empty, {}};
     }
     for (std::size_t pos = 0; pos < text.size();) {
         const utf8::Decoded d = utf8::decode(text, pos);
         if (d.valid && is_white_space(d.code_point)) {
-            return {ReferenceFault::Blank, {}};
+            return ReferenceCheck{ReferenceFault::Blank, {}};
         }
         pos += d.length;
     }
     if (const std::size_t scheme = text.find("://"); scheme != std::string_view::npos && scheme > 0 &&
                                                      ascii::is_letter(text.front()) &&
                                                      std::ranges::all_of(text.substr(0, scheme), ascii::is_alnum)) {
-        return {ReferenceFault::Scheme, std::string(text.substr(0, scheme + 3))};
+        return ReferenceCheck{ReferenceFault::Scheme, std::string(text.substr(0, scheme + 3))};
     }
-    // An image id: 64 hex digits, or a digest alone.
-    if ((text.size() == 64 && std::ranges::all_of(text, is_lower_hex)) || is_digest(text)) {
-        return {};
-    }
+    return std::nullopt;
+}
 
+// A reference cut into the pieces docker reads: [registry/]path[:tag][@digest].
+struct ReferenceParts
+{
+    bool has_registry = false;
+    std::string_view remote; // the path after the registry, up to its first ':'
+    std::size_t at = std::string_view::npos;
+    bool has_tag = false;
+    std::string_view name; // up to the tag or digest
+    std::string_view tag;
+};
+
+ReferenceParts parts_of(std::string_view text)
+{
+    ReferenceParts parts;
     // docker takes the first part for the registry only when it is localhost, holds a
     // '.' or ':', or has capitals; the path after it must be lower case.
     const std::size_t slash = text.find('/');
     const std::string_view first = text.substr(0, slash);
-    const bool has_registry = slash != std::string_view::npos &&
-                              (first == "localhost" || first.find_first_of(".:") != std::string_view::npos ||
-                               std::ranges::any_of(first, is_upper));
-    const std::string_view after_registry = has_registry ? text.substr(slash + 1) : text;
-    const std::string_view remote = after_registry.substr(0, after_registry.find(':'));
-    if (std::ranges::any_of(remote, is_upper)) {
-        return {ReferenceFault::Capitals, std::string(remote)};
-    }
+    parts.has_registry = slash != std::string_view::npos &&
+                         (first == "localhost" || first.find_first_of(".:") != std::string_view::npos ||
+                          std::ranges::any_of(first, is_upper));
+    const std::string_view after_registry = parts.has_registry ? text.substr(slash + 1) : text;
+    parts.remote = after_registry.substr(0, after_registry.find(':'));
 
-    const std::size_t at = text.find('@');
-    const std::string_view name_and_tag = text.substr(0, at);
+    parts.at = text.find('@');
+    const std::string_view name_and_tag = text.substr(0, parts.at);
     const std::size_t colon = name_and_tag.rfind(':');
     const std::size_t last_slash = name_and_tag.rfind('/');
-    const bool has_tag =
-        colon != std::string_view::npos && (last_slash == std::string_view::npos || colon > last_slash);
-    const std::string_view name = has_tag ? name_and_tag.substr(0, colon) : name_and_tag;
-    const std::string_view tag = has_tag ? name_and_tag.substr(colon + 1) : std::string_view();
-    if (has_tag && tag.empty()) {
-        return {ReferenceFault::TrailingColon, {}};
-    }
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (!is_reference_character(text[i])) {
-            return {ReferenceFault::Character, character_at(text, i)};
-        }
-    }
+    parts.has_tag = colon != std::string_view::npos && (last_slash == std::string_view::npos || colon > last_slash);
+    parts.name = parts.has_tag ? name_and_tag.substr(0, colon) : name_and_tag;
+    parts.tag = parts.has_tag ? name_and_tag.substr(colon + 1) : std::string_view();
+    return parts;
+}
+
+// The checks of the name, its tag and digest, once the text is known to hold only the
+// characters a reference may.
+ReferenceCheck check_name(const Checked& checked, const ReferenceParts& parts)
+{
+    const std::string_view text = checked.text;
+    const std::string_view name = parts.name;
     if (name.empty()) {
         return {ReferenceFault::Empty, {}};
     }
-
+    const bool has_registry = parts.has_registry;
     const std::size_t name_slash = name.find('/');
     const std::string_view registry = has_registry ? name.substr(0, name_slash) : std::string_view();
     const std::string_view path = has_registry ? name.substr(name_slash + 1) : name;
@@ -313,7 +323,7 @@ ReferenceCheck check(const Checked& checked)
         std::string lower(name);
         std::ranges::transform(lower, lower.begin(), ascii::to_lower);
         if (valid_name(lower, std::string_view(lower).substr(has_registry ? name_slash + 1 : 0))) {
-            return {ReferenceFault::Capitals, std::string(remote)};
+            return {ReferenceFault::Capitals, std::string(parts.remote)};
         }
         if (path.find(':') != std::string_view::npos) {
             return {ReferenceFault::Colon, {}};
@@ -323,10 +333,11 @@ ReferenceCheck check(const Checked& checked)
         }
         return {ReferenceFault::Separators, {}};
     }
-    if (has_tag && !is_tag(tag)) {
-        return {ReferenceFault::Tag, std::string(tag)};
+    if (parts.has_tag && !is_tag(parts.tag)) {
+        return {ReferenceFault::Tag, std::string(parts.tag)};
     }
-    if (at != std::string_view::npos && !checked.hole_within(at, text.size()) && !is_digest(text.substr(at + 1))) {
+    if (parts.at != std::string_view::npos && !checked.hole_within(parts.at, text.size()) &&
+        !is_digest(text.substr(parts.at + 1))) {
         return {ReferenceFault::Digest, {}};
     }
     // docker's own path of a short name is library/NAME.
@@ -338,6 +349,31 @@ ReferenceCheck check(const Checked& checked)
         return {ReferenceFault::TooLong, {}};
     }
     return {};
+}
+
+ReferenceCheck check(const Checked& checked)
+{
+    const std::string_view text = checked.text;
+    if (std::optional<ReferenceCheck> fault = whole_text_fault(text)) {
+        return *fault;
+    }
+    // An image id: 64 hex digits, or a digest alone.
+    if ((text.size() == 64 && std::ranges::all_of(text, is_lower_hex)) || is_digest(text)) {
+        return {};
+    }
+    const ReferenceParts parts = parts_of(text);
+    if (std::ranges::any_of(parts.remote, is_upper)) {
+        return {ReferenceFault::Capitals, std::string(parts.remote)};
+    }
+    if (parts.has_tag && parts.tag.empty()) {
+        return {ReferenceFault::TrailingColon, {}};
+    }
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (!is_reference_character(text[i])) {
+            return {ReferenceFault::Character, character_at(text, i)};
+        }
+    }
+    return check_name(checked, parts);
 }
 
 // The image with the letters outside its holes in lower case, up to its tag or digest.
