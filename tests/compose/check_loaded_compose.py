@@ -18,6 +18,10 @@ its cases. Each case has:
   files        files written next to docker-compose.yml (name: content)
   fails        the CLI must refuse the text: exit 1, nothing on standard output, and each
                substring of this list on standard error; nothing else is checked then
+  says         each substring of this list on standard error, in a notice or in the reason
+               of a refusal (an empty list: anything at all); the CLI may then refuse the
+               text (exit 1, nothing on standard output), and a file it writes is checked
+               as usual
   expect       a fragment of the loaded project: mappings match the keys they name,
                lists match item by item, null means absent, "{dir}" in a string is the
                directory of the compose file
@@ -26,7 +30,7 @@ its cases. Each case has:
   comments     service: the options a comment line in that service must name (a list
                item that is itself a list names spellings of which one must appear)
   uncommented  options no comment line may name
-fails, expect, keys, order, comments and uncommented apply to every mode of the case;
+fails, says, expect, keys, order, comments and uncommented apply to every mode of the case;
 the same key with _ordinary or _full (expect_full, fails_ordinary, ...) adds checks for
 that mode alone.
 """
@@ -144,7 +148,7 @@ def uncommented_mismatches(options, text):
 
 
 MODES = {"ordinary": False, "full": True}
-CHECKS = ("fails", "expect", "keys", "order", "comments", "uncommented")
+CHECKS = ("fails", "says", "expect", "keys", "order", "comments", "uncommented")
 CASE_KEYS = {"name", "command", "modes", "all_options", "env", "files"}
 CASE_KEYS |= {f"{check}{suffix}" for check in CHECKS for suffix in ("", "_ordinary", "_full")}
 
@@ -172,6 +176,14 @@ def failure_mismatches(substrings, converted, error):
         if substring not in error:
             found.append(f"standard error lacks {substring!r}")
     return found
+
+
+def said_mismatches(fragments, error):
+    """The substrings of `says` missing from standard error; with an empty list, whether
+    it says nothing at all."""
+    if fragments and not any(fragments) and not error:
+        return ["expected something on standard error, a notice or the reason of a refusal"]
+    return [f"standard error lacks {s!r}" for fragment in fragments for s in fragment if s not in error]
 
 
 def composecheck_loader(composecheck):
@@ -247,8 +259,13 @@ def check_case(case, mode, cli, load):
     if checks["fails"]:
         substrings = [substring for fragment in checks["fails"] for substring in fragment]
         return failure_mismatches(substrings, converted, error), text + "--- standard error:\n" + error
+    problems = said_mismatches(checks["says"], error)
+    if checks["says"] and converted.returncode == 1 and not converted.stdout:
+        return problems, "--- standard error:\n" + error
     if converted.returncode != 0:
         return [f"CLI exit {converted.returncode}: {error}"], text
+    if problems:
+        text += "--- standard error:\n" + error + "\n"
 
     with tempfile.TemporaryDirectory(prefix="compose-case-") as directory:
         directory = os.path.realpath(directory)
@@ -261,8 +278,7 @@ def check_case(case, mode, cli, load):
         environment = dict(BASE_ENVIRONMENT, **{k: str(v) for k, v in (case.get("env") or {}).items()})
         project, error = load(compose_file, environment)
         if error:
-            return [error], text
-        problems = []
+            return problems + [error], text
         for fragment in checks["expect"]:
             problems += mismatches(fragment, project, "", directory)
         for fragment in checks["keys"]:
