@@ -8,7 +8,7 @@
 # date here and add the release to packaging/changelog (packaging.deb checks its version)
 # and to the README's changelog; docs/packaging.md lists the steps.
 
-set(CONVERTER_RELEASE_DATE "2026-12-16")
+set(CONVERTER_RELEASE_DATE "2027-01-04")
 
 # The desktop application's id: it names the .desktop file, the metainfo file and the icon,
 # and software centres track the application by it, so it never changes once released.

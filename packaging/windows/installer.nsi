@@ -1,5 +1,5 @@
 ; The Windows installer, built by scripts/package-windows with Debian's NSIS:
-;   makensis -DVERSION=1.2.0 -DSTAGE=DIR -DLISTS=DIR -DICON=FILE -DOUTFILE=FILE
+;   makensis -DVERSION=1.3.0 -DSTAGE=DIR -DLISTS=DIR -DICON=FILE -DOUTFILE=FILE
 ;            -DESTIMATED_SIZE_KB=N installer.nsi
 ; STAGE is the portable folder of the zip; LISTS holds install-files.nsh and
 ; uninstall-files.nsh, which name its files one by one, so that the uninstaller removes only
