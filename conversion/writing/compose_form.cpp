@@ -163,7 +163,8 @@ std::optional<std::string> compose_form(const Word& value, const ShellVariables*
 
 bool needs_compose_rewrite(const Word& value)
 {
-    return value.text.find_first_of("$%") != std::string_view::npos ||
+    // A plain loop: find_first_of() looks each character up in the set with memchr.
+    return std::ranges::any_of(value.text, [](char c) { return c == '$' || c == '%'; }) ||
            std::ranges::any_of(value.parts, [](const WordPart& p) {
                return p.kind == PartKind::Substitution || p.kind == PartKind::HomeTilde;
            });
