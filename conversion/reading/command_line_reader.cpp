@@ -189,7 +189,8 @@ bool starts_placeholder(std::string_view after_open)
 bool is_placeholder(std::string_view text)
 {
     return text.size() >= 3 && text.front() == '<' && starts_placeholder(text.substr(1)) &&
-           text.find('>') == text.size() - 1 && text.find('<', 1) == std::string_view::npos;
+           text.find('>') == text.size() - 1 && text.find('<', 1) == std::string_view::npos &&
+           text[text.size() - 2] != ' ';
 }
 
 CommandLineReader::CommandLineReader(std::string_view text) : text_(text), expansion_budget_(text.size() + 65536)

@@ -16,7 +16,9 @@ namespace conversion {
 // '/', or a character beyond ASCII that is not white space.
 bool starts_placeholder(std::string_view after_open);
 
-// Whether the text is one <placeholder> and nothing else, such as "<container-name>".
+// Whether the text is one <placeholder> and nothing else, such as "<container-name>": what
+// a fill-in looks like, in --name as in the file's values (WrittenValues). The reader asks
+// besides whether a '<' of the command could be a redirection (placeholder_length()).
 bool is_placeholder(std::string_view text);
 
 // What the reader found next in the text.

@@ -32,12 +32,9 @@ void WrittenValues::scan_placeholders(std::string_view text)
         if (close == std::string_view::npos) {
             break;
         }
-        const bool alone = next == std::string_view::npos || next > close;
-        if (alone && open + 1 < close && starts_placeholder(text.substr(open + 1)) && text[close - 1] != ' ') {
-            std::string found(text.substr(open, close - open + 1));
-            if (placeholders_seen_.insert(found).second) {
-                placeholders_.push_back(std::move(found));
-            }
+        const std::string_view candidate = text.substr(open, close - open + 1);
+        if (is_placeholder(candidate) && placeholders_seen_.insert(std::string(candidate)).second) {
+            placeholders_.emplace_back(candidate);
         }
     }
 }
