@@ -145,6 +145,9 @@ void check_compose_values(std::string text)
 
 void check_notices(const conversion::Conversion& conversion, std::string_view input)
 {
+    // The input as the program reads it: every byte that is not well-formed UTF-8 is U+FFFD.
+    std::string readable;
+    conversion::utf8::append_valid(readable, input);
     for (const std::string& notice : conversion.notices) {
         require(conversion::utf8::find_invalid(notice) == std::string::npos, "a notice is valid UTF-8", notice);
         require(!notice.empty(), "a notice says something");
@@ -152,13 +155,14 @@ void check_notices(const conversion::Conversion& conversion, std::string_view in
             require(notice.find(line_break) == std::string::npos, "a notice is one line", notice);
         }
         // A value may hold a notice's words: the input's own, with each '$' written "$$"
-        // in the file and so in the notice that names it.
+        // in the file and so in the notice that names it, and U+FFFD for a byte that is not
+        // UTF-8.
         std::string unescaped = notice;
         for (std::size_t at = unescaped.find("$$"); at != std::string::npos; at = unescaped.find("$$", at + 1)) {
             unescaped.erase(at, 1);
         }
-        require(conversion.compose.find(notice) == std::string::npos || input.find(notice) != std::string_view::npos ||
-                    input.find(unescaped) != std::string_view::npos,
+        require(conversion.compose.find(notice) == std::string::npos || readable.find(notice) != std::string::npos ||
+                    readable.find(unescaped) != std::string::npos,
                 "a notice is not part of the file", notice);
     }
 }
