@@ -9,6 +9,7 @@
 #include "model/scalar_type.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -35,6 +36,10 @@ using Text = std::string_view;
 class TextIndex
 {
 public:
+    TextIndex() = default;
+    // Room for this many texts, so that recording them never grows the table.
+    explicit TextIndex(std::size_t texts) : slots_(std::bit_ceil(std::max<std::size_t>(16, 2 * texts))) {}
+
     // The place of `text` in the list and false, when it is there already; otherwise
     // `text` is recorded at `new_place`, and the result is that place and true.
     // `text_at(place)` is the text at a place of the list.
@@ -104,7 +109,7 @@ public:
         const auto text_at = [this](std::size_t i) { return items_[i]; };
         if (index_.empty()) {
             for (std::size_t i = 0; i < items_.size(); ++i) {
-                index_.insert(items_[i], i, text_at); // after release_index()
+                index_.insert(items_[i], i, text_at); // a list made by of()
             }
         }
         const bool added = index_.insert(text, items_.size(), text_at).second;
@@ -113,11 +118,26 @@ public:
         }
         return added;
     }
+    // The texts, each once, in the place where it came first: a list gathered by the
+    // million is made unique in one pass, with an index of its final size that is freed
+    // at once. A later add() builds the index again.
+    static UniqueList of(std::vector<Text> texts)
+    {
+        const auto text_at = [&texts](std::size_t i) { return texts[i]; };
+        TextIndex index(texts.size());
+        std::size_t kept = 0;
+        for (std::size_t i = 0; i < texts.size(); ++i) {
+            if (index.insert(texts[i], kept, text_at).second) {
+                texts[kept++] = texts[i];
+            }
+        }
+        texts.resize(kept);
+        UniqueList list;
+        list.items_ = std::move(texts);
+        return list;
+    }
     [[nodiscard]] bool empty() const noexcept { return items_.empty(); }
     [[nodiscard]] const std::vector<Text>& items() const noexcept { return items_; }
-    // Frees the index once the list is complete, before the file is written; a later
-    // add() builds it again.
-    void release_index() noexcept { index_ = TextIndex(); }
 
 private:
     std::vector<Text> items_;
@@ -137,7 +157,7 @@ public:
         const auto key_at = [this](std::size_t i) { return entries_[i].first; };
         if (index_.empty()) {
             for (std::size_t i = 0; i < entries_.size(); ++i) {
-                index_.insert(entries_[i].first, i, key_at); // after release_index()
+                index_.insert(entries_[i].first, i, key_at); // a map made by of()
             }
         }
         const auto [place, added] = index_.insert(key, entries_.size(), key_at);
@@ -147,10 +167,28 @@ public:
             entries_[place].second = value;
         }
     }
+    // The pairs as set() would keep them, made in one pass as UniqueList::of() makes its
+    // list: each key once, in its first place, with its last value.
+    static OrderedMap of(std::vector<Entry> entries)
+    {
+        const auto key_at = [&entries](std::size_t i) { return entries[i].first; };
+        TextIndex index(entries.size());
+        std::size_t kept = 0;
+        for (std::size_t i = 0; i < entries.size(); ++i) {
+            const auto [place, added] = index.insert(entries[i].first, kept, key_at);
+            if (added) {
+                entries[kept++] = entries[i];
+            } else {
+                entries[place].second = entries[i].second;
+            }
+        }
+        entries.resize(kept);
+        OrderedMap map;
+        map.entries_ = std::move(entries);
+        return map;
+    }
     [[nodiscard]] bool empty() const noexcept { return entries_.empty(); }
     [[nodiscard]] const std::vector<Entry>& entries() const noexcept { return entries_; }
-    // As UniqueList::release_index().
-    void release_index() noexcept { index_ = TextIndex(); }
 
 private:
     std::vector<Entry> entries_;

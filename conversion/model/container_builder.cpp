@@ -31,6 +31,23 @@ void append_shown(std::string& out, std::string_view text)
     out.append(text.substr(0, room)).append("…");
 }
 
+// Keeps the first of each -v volume's text, in its place; every --mount stays.
+void drop_repeated_volumes(std::vector<Mount>& mounts)
+{
+    const auto text_at = [&mounts](std::size_t i) { return *mounts[i].short_form; };
+    TextIndex index(mounts.size());
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < mounts.size(); ++i) {
+        if (!mounts[i].short_form || index.insert(*mounts[i].short_form, kept, text_at).second) {
+            if (kept != i) {
+                mounts[kept] = std::move(mounts[i]);
+            }
+            ++kept;
+        }
+    }
+    mounts.resize(kept);
+}
+
 } // namespace
 
 std::string option_name(const RunOption& option)
@@ -120,10 +137,11 @@ Container ContainerBuilder::take()
         image_found_ = true;
     }
     attach_network_details();
-    // The lists a command gives by the million need their indexes no more.
-    container_.ports.release_index();
-    container_.logging.options.release_index();
-    container_.environment.release_index();
+    // One list at a time, so that only one index is held at once.
+    container_.ports = UniqueList::of(std::move(ports_));
+    container_.logging.options = OrderedMap::of(std::move(log_options_));
+    container_.environment = OrderedMap::of(std::move(variables_));
+    drop_repeated_volumes(container_.mounts);
     if (container_.command_computed) {
         // The command cannot run without the values the shell gave it: it is left out.
         container_.command.clear();
@@ -205,15 +223,6 @@ const std::string* ContainerBuilder::passed_on(const std::string& name) const
         return found == texts_.variables().end() ? nullptr : &found->second;
     }
     return nullptr;
-}
-
-void ContainerBuilder::add_volume(Text written)
-{
-    std::vector<Mount>& mounts = container_.mounts;
-    const auto text_at = [&mounts](std::size_t i) { return *mounts[i].short_form; };
-    if (volumes_.insert(written, mounts.size(), text_at).second) {
-        mounts.push_back({written, nullptr});
-    }
 }
 
 void ContainerBuilder::note(std::string what)

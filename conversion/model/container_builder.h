@@ -54,9 +54,15 @@ public:
     // The value docker would pass on for -e NAME when the text itself set NAME for docker,
     // exported or before the command; nullptr when it comes from the user's environment.
     [[nodiscard]] const std::string* passed_on(const std::string& name) const;
-    // Adds a -v volume to the mounts unless it is there already: Compose refuses one given
-    // twice.
-    void add_volume(Text written);
+    // The ports, -v volumes, log options and variables, which a command may give by the
+    // million. Each is gathered as it comes, repeats and all, and take() makes each list
+    // unique in one pass: Compose refuses a port or volume given twice, and docker keeps a
+    // repeated key's last value. An index for each list while the command is read would
+    // cost more memory than the texts, and more time.
+    void add_port(Text port) { ports_.push_back(port); }
+    void add_volume(Text written) { container_.mounts.push_back({written, nullptr}); }
+    void set_log_option(Text key, Text value) { log_options_.emplace_back(key, value); }
+    void set_variable(Text name, std::optional<Text> value) { variables_.emplace_back(name, value); }
 
     // --network-alias, --ip, --ip6 and --link-local-ip belong to the first network the
     // container joins, as docker applies them to it; they wait here until the end.
@@ -93,7 +99,9 @@ private:
     // options docker knows by their place in the option table, others by name.
     std::vector<std::size_t> option_uses_;
     std::unordered_map<std::string, std::size_t> unknown_uses_;
-    TextIndex volumes_; // the -v volumes among container_.mounts, by their text
+    std::vector<Text> ports_;
+    std::vector<OrderedMap::Entry> log_options_;
+    std::vector<OrderedMap::Entry> variables_;
 };
 
 // An option as the service's closing comment names it: "--publish-all (-P)".

@@ -198,7 +198,7 @@ constexpr auto network_fields = std::to_array<Field<NetworkAttachment>>({
 void publish(ContainerBuilder& builder, const RunOption& /*option*/, const Word* value)
 {
     if (value->text.find('=') == std::string_view::npos) {
-        builder.container().ports.add(builder.kept(*value));
+        builder.add_port(builder.kept(*value));
         return;
     }
     PortFields fields;
@@ -219,7 +219,7 @@ void publish(ContainerBuilder& builder, const RunOption& /*option*/, const Word*
     if (!fields.protocol.empty()) {
         port.append("/").append(fields.protocol);
     }
-    builder.container().ports.add(builder.keep(std::move(port)));
+    builder.add_port(builder.keep(std::move(port)));
 }
 
 void volume(ContainerBuilder& builder, const RunOption& /*option*/, const Word* value)
@@ -246,8 +246,8 @@ void log_option(ContainerBuilder& builder, const RunOption& /*option*/, const Wo
 {
     // Split at the first '=' only: a value may hold more (splunk-url=https://h/?a=b).
     if (const std::size_t equals = value->text.find('='); equals != std::string_view::npos) {
-        builder.container().logging.options.set(builder.kept_key(value->text.substr(0, equals), *value),
-                                                builder.kept(value->part(equals + 1)));
+        builder.set_log_option(builder.kept_key(value->text.substr(0, equals), *value),
+                               builder.kept(value->part(equals + 1)));
     }
 }
 
@@ -259,15 +259,15 @@ void name(ContainerBuilder& builder, const RunOption& /*option*/, const Word* va
 
 void environment(ContainerBuilder& builder, const RunOption& /*option*/, const Word* value)
 {
-    OrderedMap& environment = builder.container().environment;
     const std::size_t equals = value->text.find('=');
     if (equals == std::string_view::npos) {
         // -e NAME passes NAME on from docker's environment, which the text may have set.
         const std::string* given = builder.passed_on(std::string(value->text));
-        environment.set(builder.kept_key(value->text, *value),
-                        given == nullptr ? std::optional<Text>() : builder.keep(*given));
+        builder.set_variable(builder.kept_key(value->text, *value),
+                             given == nullptr ? std::optional<Text>() : builder.keep(*given));
     } else {
-        environment.set(builder.kept_key(value->text.substr(0, equals), *value), builder.kept(value->part(equals + 1)));
+        builder.set_variable(builder.kept_key(value->text.substr(0, equals), *value),
+                             builder.kept(value->part(equals + 1)));
     }
 }
 

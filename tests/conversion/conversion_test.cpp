@@ -345,29 +345,43 @@ TEST(RunCommandReading, OrdinaryFileKeepsWhatItWritesAndCounts)
     EXPECT_EQ(first.computed.front().written, "--publish $(x):80");
 }
 
-// A list whose index was freed once the run was read still keeps each text once.
-TEST(Lists, KeepEachTextOnceAfterTheirIndexIsFreed)
+// Lists gathered with their repeats and made unique in one pass keep what add() and set()
+// would keep: each text once in its first place, a repeated key's last value; a later add()
+// still knows every text.
+TEST(Lists, MadeInOnePassKeepWhatAddAndSetKeep)
 {
     std::vector<std::string> texts;
     for (int i = 0; i < 100; ++i) {
         texts.push_back("text " + std::to_string(i));
     }
-    conversion::UniqueList list;
-    conversion::OrderedMap map;
-    for (const std::string& text : texts) {
-        list.add(text);
-        map.set(text, "first");
+    std::vector<conversion::Text> gathered;
+    std::vector<conversion::OrderedMap::Entry> pairs;
+    // Round r gives every (r + 1)th text; the third gives text 6 without a value.
+    constexpr std::array<conversion::Text, 3> rounds = {"round 0", "round 1", "round 2"};
+    for (std::size_t round = 0; round < rounds.size(); ++round) {
+        for (std::size_t i = 0; i < texts.size(); i += round + 1) {
+            gathered.emplace_back(texts[i]);
+            pairs.emplace_back(texts[i], round == 2 && i == 6 ? std::optional<conversion::Text>() : rounds[round]);
+        }
     }
-    list.release_index();
-    map.release_index();
+    std::vector<conversion::Text> in_first_order(texts.begin(), texts.end());
+    conversion::UniqueList list = conversion::UniqueList::of(gathered);
+    EXPECT_EQ(list.items(), in_first_order);
     EXPECT_FALSE(list.add(texts[42]));
     EXPECT_TRUE(list.add("new"));
     EXPECT_FALSE(list.add("new"));
     EXPECT_EQ(list.items().size(), 101U);
-    map.set(texts[7], "second");
+
+    conversion::OrderedMap map = conversion::OrderedMap::of(pairs);
+    ASSERT_EQ(map.entries().size(), 100U);
+    EXPECT_EQ(map.entries()[1].second, "round 0");
+    EXPECT_EQ(map.entries()[2].second, "round 1");
+    EXPECT_EQ(map.entries()[3].second, "round 2");
+    EXPECT_EQ(map.entries()[6].second, std::nullopt);
+    map.set(texts[7], "later");
     map.set("new", std::nullopt);
     ASSERT_EQ(map.entries().size(), 101U);
-    EXPECT_EQ(map.entries()[7].second, "second");
+    EXPECT_EQ(map.entries()[7].second, "later");
     EXPECT_EQ(map.entries().back().first, "new");
 }
 
