@@ -162,15 +162,16 @@ int run(std::span<const std::string_view> args, std::istream& in, std::ostream& 
         err << program_name << ": standard input is not valid UTF-8 (byte " << invalid << ")\n";
         return 2;
     }
+    // The file goes to standard output as it is written, so that a file of millions of
+    // options is not held whole besides the text it came from.
     const conversion::Outcome outcome = conversion::conversion_outcome(
         std::move(input), {.all_options = request.all_options},
-        request.instructions ? conversion::Instructions::Written : conversion::Instructions::LeftOut);
+        request.instructions ? conversion::Instructions::Written : conversion::Instructions::LeftOut, out);
+    out.flush();
     if (!outcome.converted) {
         err << outcome.failure << '\n';
         return 1;
     }
-    out << (request.instructions ? outcome.instructions : outcome.compose);
-    out.flush();
     if (!request.quiet) {
         for (const std::string& notice : outcome.notices) {
             err << "Бележка: " << notice << '\n';

@@ -52,6 +52,7 @@
 
 #include "writing/compose_names.h"
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -84,10 +85,21 @@ struct Conversion
 // description says what the text is.
 Conversion convert(std::string text, ConversionOptions options = {});
 
+// As convert(), but the compose text goes to `write` a piece at a time as it is written,
+// and Conversion::compose stays empty: a file of millions of options is never held whole.
+// The pieces come only once the text is read and planned, so a text that fails to convert
+// writes nothing.
+Conversion convert(std::string text, ConversionOptions options,
+                   const std::function<void(std::string_view piece)>& write);
+
 // The compose text of convert().
 std::string parse_docker_run(std::string docker_run, ConversionOptions options = {});
 
 // The setup instructions with the compose text embedded unchanged.
 std::string generate_instructions(std::string_view compose_yaml);
+// The parts of the instructions before and after the compose text, for a front end that
+// writes the compose text as it comes.
+std::string_view instructions_before_compose();
+std::string_view instructions_after_compose();
 
 } // namespace conversion

@@ -27,6 +27,16 @@ constexpr std::string_view closing = "\n"
 
 } // namespace
 
+std::string_view instructions_before_compose()
+{
+    return opening;
+}
+
+std::string_view instructions_after_compose()
+{
+    return closing;
+}
+
 std::string generate_instructions(std::string_view compose_yaml)
 {
     std::string text;

@@ -8,6 +8,17 @@
 
 namespace conversion {
 
+namespace {
+
+Outcome failed_outcome()
+{
+    Outcome outcome;
+    outcome.failure = failure_description(std::current_exception());
+    return outcome;
+}
+
+} // namespace
+
 Outcome conversion_outcome(std::string text, ConversionOptions options, Instructions instructions)
 {
     try {
@@ -21,9 +32,33 @@ Outcome conversion_outcome(std::string text, ConversionOptions options, Instruct
         outcome.notices = std::move(conversion.notices);
         return outcome;
     } catch (...) {
+        return failed_outcome();
+    }
+}
+
+Outcome conversion_outcome(std::string text, ConversionOptions options, Instructions instructions, std::ostream& out)
+{
+    try {
+        // The instructions' opening goes out with the first piece, once the text has been
+        // read: a failure before that writes nothing.
+        bool begun = false;
+        const auto write = [&](std::string_view piece) {
+            if (!begun && instructions == Instructions::Written) {
+                out << instructions_before_compose();
+            }
+            begun = true;
+            out << piece;
+        };
+        Conversion conversion = convert(std::move(text), options, write);
+        if (instructions == Instructions::Written) {
+            out << instructions_after_compose();
+        }
         Outcome outcome;
-        outcome.failure = failure_description(std::current_exception());
+        outcome.converted = true;
+        outcome.notices = std::move(conversion.notices);
         return outcome;
+    } catch (...) {
+        return failed_outcome();
     }
 }
 

@@ -8,6 +8,7 @@
 #include "converter.h"
 
 #include <exception>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,12 @@ struct Outcome
 // the way, running out of memory included, becomes an outcome with its description; none
 // is thrown.
 Outcome conversion_outcome(std::string text, ConversionOptions options, Instructions instructions);
+
+// As above, but the compose text, or the instructions around it, go to `out` as they are
+// written, and the outcome's compose and instructions stay empty: the CLI never holds a
+// file of millions of options whole. A text that fails to convert writes nothing; only
+// memory running out while the file is written leaves a part of it.
+Outcome conversion_outcome(std::string text, ConversionOptions options, Instructions instructions, std::ostream& out);
 
 // What the user is told for a failure: a ConversionError's own sentence, a plain sentence
 // when memory ran out or the text grew past what a string can hold, and for anything else

@@ -4,8 +4,27 @@
 
 namespace conversion {
 
+namespace {
+
+constexpr std::size_t piece_size = std::size_t{1} << 16;
+
+} // namespace
+
+std::string BlockEmitter::take()
+{
+    if (sink_ != nullptr && !out_.empty()) {
+        (*sink_)(out_);
+        out_.clear();
+    }
+    return std::move(out_);
+}
+
 void BlockEmitter::start_line()
 {
+    if (sink_ != nullptr && out_.size() >= piece_size) {
+        (*sink_)(out_);
+        out_.clear();
+    }
     if (item_open_) {
         out_.append(2 * (depth_ - 1), ' ').append("- ");
         item_open_ = false;

@@ -4,6 +4,7 @@
 #include "writing/written_values.h"
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -17,6 +18,14 @@ namespace conversion {
 class BlockEmitter
 {
 public:
+    // Where a text goes a piece at a time as it is written: the pieces in order make it.
+    using Sink = std::function<void(std::string_view piece)>;
+
+    BlockEmitter() = default;
+    // Hands what is written to `sink` in pieces of about 64 KiB, and the rest at take(),
+    // instead of keeping it all: a file of millions of options need not be held at once.
+    explicit BlockEmitter(const Sink* sink) : sink_(sink) {}
+
     // key: value
     void value(std::string_view key, std::string_view value, ScalarType type = ScalarType::Text);
     // key: text, the text as it stands (true, {}, '3.8').
@@ -38,7 +47,8 @@ public:
     // Room for a text of about this many bytes, so that a long file is not copied as it grows.
     void reserve(std::size_t size) { out_.reserve(size); }
 
-    [[nodiscard]] std::string take() { return std::move(out_); }
+    // The text written; with a sink, empty once the sink has had the last piece.
+    [[nodiscard]] std::string take();
     [[nodiscard]] WrittenValues take_values() { return std::move(values_); }
 
 private:
@@ -46,6 +56,7 @@ private:
     void key(std::string_view key);
 
     std::string out_;
+    const Sink* sink_ = nullptr;
     WrittenValues values_;
     std::size_t depth_ = 0;
     bool item_open_ = false; // begin_item() was called and its first line is not written yet

@@ -646,7 +646,7 @@ std::size_t expected_size(const FilePlan& plan)
 
 } // namespace
 
-WrittenFile write_compose(const FilePlan& plan)
+WrittenFile write_compose(const FilePlan& plan, const BlockEmitter::Sink* sink)
 {
     std::unordered_map<Text, std::string_view> services_by_container;
     for (const PlannedService& service : plan.services) {
@@ -663,8 +663,10 @@ WrittenFile write_compose(const FilePlan& plan)
         network_keys.key_of(network);
     }
 
-    BlockEmitter out;
-    out.reserve(expected_size(plan));
+    BlockEmitter out(sink);
+    if (sink == nullptr) {
+        out.reserve(expected_size(plan));
+    }
     out.literal("version", "'3.8'");
     out.blank_line();
     out.value("name", plan.name);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "writing/block_emitter.h"
 #include "writing/file_plan.h"
 #include "writing/written_values.h"
 
@@ -49,7 +50,8 @@ struct WrittenFile
 //
 // Every line ends with a line feed; every value is a YAML scalar that reads back as the
 // text the command gave. Keys made from the command's values are made fit for Compose.
-// The lines and their indents are BlockEmitter's (block_emitter.h).
-WrittenFile write_compose(const FilePlan& plan);
+// The lines and their indents are BlockEmitter's (block_emitter.h). With a sink, the text
+// goes to it a piece at a time as it is written, and WrittenFile::text stays empty.
+WrittenFile write_compose(const FilePlan& plan, const BlockEmitter::Sink* sink = nullptr);
 
 } // namespace conversion

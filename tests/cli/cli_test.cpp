@@ -90,6 +90,31 @@ TEST(Cli, AllOptionsAsksTheLibraryForEverything)
     EXPECT_EQ(run_cli({"--instructions", "--all-options"}, command).out, conversion::generate_instructions(everything));
 }
 
+// The CLI writes the file as it goes: a file of many pieces comes out as the library
+// writes it whole, in both modes and inside the instructions.
+TEST(Cli, WritesALongFileAsTheLibraryWritesItWhole)
+{
+    std::string command = "docker run";
+    for (int port = 1; port <= 20000; ++port) {
+        command += " -p " + std::to_string(port) + ":" + std::to_string(port) + " -v /srv/" + std::to_string(port) +
+                   ":/d" + std::to_string(port);
+    }
+    command += " nginx";
+    for (const bool all_options : {false, true}) {
+        SCOPED_TRACE(all_options ? "all options" : "ordinary");
+        const std::string whole = conversion::parse_docker_run(command, {.all_options = all_options});
+        ASSERT_GT(whole.size(), 500000U);
+        std::vector<std::string_view> args;
+        if (all_options) {
+            args.emplace_back("--all-options");
+        }
+        // Compared whole, not printed: a diff of half a megabyte helps no one.
+        EXPECT_TRUE(run_cli(args, command).out == whole);
+        args.emplace_back("--instructions");
+        EXPECT_TRUE(run_cli(args, command).out == conversion::generate_instructions(whole));
+    }
+}
+
 // The CLI, given a text, answers as the library does for the same text, and so as the
 // window does (tests/window runs the same table).
 TEST(Cli, SameAnswerAsTheLibrary)
@@ -162,6 +187,7 @@ TEST(Cli, ReportsFailuresOnStandardErrorOnly)
     };
     const Case cases[] = {
         {"no image", {}, "docker run -d", 1, "В командата няма образ"},
+        {"no image, instructions asked for", {"--instructions"}, "docker run -d", 1, "В командата няма образ"},
         {"image without a name", {}, "docker run :latest", 1, "няма име"},
         {"empty input", {}, "", 1, "няма образ"},
         {"not UTF-8", {}, "docker run ngin\xC3(x", 2, "not valid UTF-8 (byte 15)"},
