@@ -36,7 +36,9 @@
 //     -> write_compose()                (compose_writer.h) writes the plan through
 //                                        BlockEmitter (block_emitter.h), every value through
 //                                        yaml_scalar(); WrittenValues (written_values.h) notes
-//                                        the placeholders and variables of what it writes
+//                                        the placeholders and variables of what it writes.
+//                                        For the CLI the text goes to standard output in
+//                                        pieces as it is written (outcome.h)
 //     -> gather_notices()               (notices.h) the notices, from the plan and those
 //                                        values; every sentence of them and of the file's
 //                                        comments is in messages.cpp
