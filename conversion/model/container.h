@@ -123,6 +123,14 @@ public:
     // at once. A later add() builds the index again.
     static UniqueList of(std::vector<Text> texts)
     {
+        drop_repeats(texts);
+        UniqueList list;
+        list.items_ = std::move(texts);
+        return list;
+    }
+    // Keeps the first of each text, in its place.
+    static void drop_repeats(std::vector<Text>& texts)
+    {
         const auto text_at = [&texts](std::size_t i) { return texts[i]; };
         TextIndex index(texts.size());
         std::size_t kept = 0;
@@ -132,9 +140,6 @@ public:
             }
         }
         texts.resize(kept);
-        UniqueList list;
-        list.items_ = std::move(texts);
-        return list;
     }
     [[nodiscard]] bool empty() const noexcept { return items_.empty(); }
     [[nodiscard]] const std::vector<Text>& items() const noexcept { return items_; }
@@ -171,6 +176,14 @@ public:
     // list: each key once, in its first place, with its last value.
     static OrderedMap of(std::vector<Entry> entries)
     {
+        drop_repeats(entries);
+        OrderedMap map;
+        map.entries_ = std::move(entries);
+        return map;
+    }
+    // Keeps each key once, in its first place, with its last value.
+    static void drop_repeats(std::vector<Entry>& entries)
+    {
         const auto key_at = [&entries](std::size_t i) { return entries[i].first; };
         TextIndex index(entries.size());
         std::size_t kept = 0;
@@ -183,9 +196,6 @@ public:
             }
         }
         entries.resize(kept);
-        OrderedMap map;
-        map.entries_ = std::move(entries);
-        return map;
     }
     [[nodiscard]] bool empty() const noexcept { return entries_.empty(); }
     [[nodiscard]] const std::vector<Entry>& entries() const noexcept { return entries_; }

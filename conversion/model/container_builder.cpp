@@ -31,7 +31,8 @@ void append_shown(std::string& out, std::string_view text)
     out.append(text.substr(0, room)).append("…");
 }
 
-// Keeps the first of each -v volume's text, in its place; every --mount stays.
+} // namespace
+
 void drop_repeated_volumes(std::vector<Mount>& mounts)
 {
     const auto text_at = [&mounts](std::size_t i) { return *mounts[i].short_form; };
@@ -47,8 +48,6 @@ void drop_repeated_volumes(std::vector<Mount>& mounts)
     }
     mounts.resize(kept);
 }
-
-} // namespace
 
 std::string option_name(const RunOption& option)
 {
@@ -138,9 +137,10 @@ Container ContainerBuilder::take()
     }
     attach_network_details();
     // One list at a time, so that only one index is held at once.
-    container_.ports = UniqueList::of(std::move(ports_));
-    container_.logging.options = OrderedMap::of(std::move(log_options_));
-    container_.environment = OrderedMap::of(std::move(variables_));
+    container_.ports = UniqueList::of(ports_.take());
+    container_.logging.options = OrderedMap::of(log_options_.take());
+    container_.environment = OrderedMap::of(variables_.take());
+    container_.mounts = mounts_.take();
     drop_repeated_volumes(container_.mounts);
     if (container_.command_computed) {
         // The command cannot run without the values the shell gave it: it is left out.

@@ -5,6 +5,9 @@
 #include "model/text_keeper.h"
 #include "reading/word.h"
 
+#include <algorithm>
+#include <cstddef>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -13,6 +16,38 @@
 #include <vector>
 
 namespace conversion {
+
+// Keeps the first of each -v volume's text, in its place; every --mount stays.
+void drop_repeated_volumes(std::vector<Mount>& mounts);
+
+// Values a command may give by the million, gathered as they come, repeats and all. Each
+// time the list has doubled since its repeats were last dropped they are dropped again, so
+// a value given over and over never piles up, and distinct values are passed over about
+// twice in all. An index kept for each list while the command is read costs more: a cache
+// miss for nearly every new value, and the memory of a table as large as the list.
+template <typename Item> class Gathered
+{
+public:
+    using DropRepeats = void (*)(std::vector<Item>&);
+    explicit Gathered(DropRepeats drop_repeats) : drop_repeats_(drop_repeats) {}
+
+    void add(Item item)
+    {
+        items_.push_back(std::move(item));
+        if (items_.size() >= next_drop_) {
+            drop_repeats_(items_);
+            next_drop_ = std::max(fewest, 2 * items_.size());
+        }
+    }
+    // The items, with the repeats given since they were last dropped.
+    std::vector<Item> take() { return std::move(items_); }
+
+private:
+    static constexpr std::size_t fewest = 1024;
+    DropRepeats drop_repeats_;
+    std::vector<Item> items_;
+    std::size_t next_drop_ = fewest;
+};
 
 // docker run's argument grammar, fed one word at a time: the options, the image, and the
 // container's command after it. Each option goes where its row of the option table
@@ -54,15 +89,14 @@ public:
     // The value docker would pass on for -e NAME when the text itself set NAME for docker,
     // exported or before the command; nullptr when it comes from the user's environment.
     [[nodiscard]] const std::string* passed_on(const std::string& name) const;
-    // The ports, -v volumes, log options and variables, which a command may give by the
-    // million. Each is gathered as it comes, repeats and all, and take() makes each list
-    // unique in one pass: Compose refuses a port or volume given twice, and docker keeps a
-    // repeated key's last value. An index for each list while the command is read would
-    // cost more memory than the texts, and more time.
-    void add_port(Text port) { ports_.push_back(port); }
-    void add_volume(Text written) { container_.mounts.push_back({written, nullptr}); }
-    void set_log_option(Text key, Text value) { log_options_.emplace_back(key, value); }
-    void set_variable(Text name, std::optional<Text> value) { variables_.emplace_back(name, value); }
+    // The ports, mounts, log options and variables, which a command may give by the
+    // million (see Gathered). take() keeps each once: Compose refuses a port or a -v volume
+    // given twice, and docker keeps a repeated key's last value.
+    void add_port(Text port) { ports_.add(port); }
+    void add_volume(Text written) { mounts_.add({written, nullptr}); }
+    void add_mount(std::unique_ptr<LongMount> mount) { mounts_.add({std::nullopt, std::move(mount)}); }
+    void set_log_option(Text key, Text value) { log_options_.add({key, value}); }
+    void set_variable(Text name, std::optional<Text> value) { variables_.add({name, value}); }
 
     // --network-alias, --ip, --ip6 and --link-local-ip belong to the first network the
     // container joins, as docker applies them to it; they wait here until the end.
@@ -99,9 +133,10 @@ private:
     // options docker knows by their place in the option table, others by name.
     std::vector<std::size_t> option_uses_;
     std::unordered_map<std::string, std::size_t> unknown_uses_;
-    std::vector<Text> ports_;
-    std::vector<OrderedMap::Entry> log_options_;
-    std::vector<OrderedMap::Entry> variables_;
+    Gathered<Text> ports_{UniqueList::drop_repeats};
+    Gathered<Mount> mounts_{drop_repeated_volumes};
+    Gathered<OrderedMap::Entry> log_options_{OrderedMap::drop_repeats};
+    Gathered<OrderedMap::Entry> variables_{OrderedMap::drop_repeats};
 };
 
 // An option as the service's closing comment names it: "--publish-all (-P)".

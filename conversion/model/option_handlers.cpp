@@ -379,7 +379,7 @@ void mount(ContainerBuilder& builder, const RunOption& /*option*/, const Word* v
             builder.note("--mount " + plain_text(key));
         }
     }
-    builder.container().mounts.push_back({std::nullopt, std::move(mount)});
+    builder.add_mount(std::move(mount));
 }
 
 void gpus(ContainerBuilder& builder, const RunOption& /*option*/, const Word* value)

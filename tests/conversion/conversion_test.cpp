@@ -385,6 +385,33 @@ TEST(Lists, MadeInOnePassKeepWhatAddAndSetKeep)
     EXPECT_EQ(map.entries().back().first, "new");
 }
 
+// A run that repeats its ports, volumes, log options and variables thousands of times, so
+// that their repeats are dropped many times while it is read, keeps what one pass over it
+// would: each port and -v volume once, in its first place, every --mount, and each key's
+// last value.
+TEST(RunCommandReading, RepeatsDroppedWhileReadingKeepFirstPlacesAndLastValues)
+{
+    std::string command = "docker run -p 1:1 --mount type=tmpfs,dst=/first";
+    for (int i = 0; i < 5000; ++i) {
+        const std::string n = std::to_string(i);
+        command += " -p 2:2 -v /a:/a -p 1:1 --log-opt k=v" + n + " -e A=" + n + " -e B";
+    }
+    command += " -v /b:/b --mount type=tmpfs,dst=/last -e A=end nginx";
+    const conversion::CommandText text(command, conversion::compose_form);
+    const conversion::Container& run = text.project().containers.front();
+    EXPECT_EQ(run.ports.items(), (std::vector<conversion::Text>{"1:1", "2:2"}));
+    ASSERT_EQ(run.mounts.size(), 4U);
+    EXPECT_NE(run.mounts[0].long_form, nullptr);
+    EXPECT_EQ(run.mounts[1].short_form, "/a:/a");
+    EXPECT_EQ(run.mounts[2].short_form, "/b:/b");
+    EXPECT_NE(run.mounts[3].long_form, nullptr);
+    ASSERT_EQ(run.logging.options.entries().size(), 1U);
+    EXPECT_EQ(run.logging.options.entries()[0].second, "v4999");
+    ASSERT_EQ(run.environment.entries().size(), 2U);
+    EXPECT_EQ(run.environment.entries()[0], (conversion::OrderedMap::Entry{"A", "end"}));
+    EXPECT_EQ(run.environment.entries()[1], (conversion::OrderedMap::Entry{"B", std::nullopt}));
+}
+
 TEST(Names, FollowComposeRules)
 {
     struct Case
