@@ -2,10 +2,10 @@
 
   python3 report.py [--quick] RESULTS_DIR
 
-RESULTS_DIR holds conversion.json (Google Benchmark's JSON), cli_rss.json, cli_rss_readme.json,
-cli_script.json, cli_script_volumes.json, cli_units.json, cli_ports.json and startup.json (written
-by scripts/bench and startup.py). Prints a Markdown table with one
-row per measure: the figure, what it is compared with, the ratio, the target, and PASS or
+RESULTS_DIR holds conversion.json (Google Benchmark's JSON), cli_rss.json, cli_rss_repeated.json,
+cli_rss_readme.json, cli_script.json, cli_script_volumes.json, cli_units.json, cli_ports.json and
+startup.json (written by scripts/bench and startup.py). Prints a Markdown table with one row per
+measure: the figure, what it is compared with, the ratio, the target, and PASS or
 MISS (no verdict after --quick, whose single short runs only prove that every benchmark
 still works, nor for the rows that are only reported). Exits 1 when a benchmark failed.
 """
@@ -154,6 +154,7 @@ def main():
     table = Table(judge=not quick)
     conversion_rows(table, benchmark_medians(os.path.join(results, "conversion.json"), failures))
     cli_row(table, load(os.path.join(results, "cli_rss.json")))
+    cli_row(table, load(os.path.join(results, "cli_rss_repeated.json")), "command, repeated values")
     cli_row(table, load(os.path.join(results, "cli_rss_readme.json")), "README of prose and fenced blocks")
     cli_script_rows(table, load(os.path.join(results, "cli_script.json")),
                     load(os.path.join(results, "cli_script_volumes.json")))
