@@ -14,6 +14,10 @@ Text TextKeeper::keep(std::string text)
 Text TextKeeper::keep(const Word& value)
 {
     if (std::optional<std::string> form = form_(value, variables_.empty() ? nullptr : &variables_)) {
+        // ${NAME} and the like are often their own Compose form: the command text holds it.
+        if (!value.built && *form == value.text) {
+            return value.text;
+        }
         return keep(std::move(*form));
     }
     return value.built ? keep(std::string(value.text)) : value.text;
