@@ -57,10 +57,10 @@ check "the shortcut points at the installed window" \
 
 # The window from the shortcut's target, in the folder the shortcut starts it in.
 (cd "$install_dir" && exec "$wine" "$target" >/dev/null 2>&1) &
-check "the installed window opens" timeout 120 xdotool search --sync --name "^$product\$" >/dev/null
+check "the installed window opens" wait_for_window "$product" 120 >/dev/null
 if [[ -n $screenshot ]] && command -v import >/dev/null; then
     sleep 2
-    import -window "$(xdotool search --name "^$product\$" | sed -n 1p)" "$screenshot"
+    import -window "$(wait_for_window "$product" 10)" "$screenshot"
     echo "check_installer: wrote $screenshot"
 fi
 "$wineserver" -k

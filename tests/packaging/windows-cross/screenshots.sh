@@ -40,7 +40,7 @@ click_colour() {
 
 for size in 700x850 700x600; do
     (cd "$folder" && exec "$wine" compose-converter.exe >/dev/null 2>&1) &
-    window=$(timeout 60 xdotool search --sync --name "^$product\$" | sed -n 1p)
+    window=$(wait_for_window "$product" 60)
     xdotool windowsize --sync "$window" "${size%x*}" "${size#*x}" || true
     sleep 1
     printf '%s' "$text" | xclip -selection clipboard -i

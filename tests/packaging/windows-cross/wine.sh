@@ -27,6 +27,23 @@ export FONTCONFIG_FILE=$wine_fonts/fonts.conf
 # Z:\ is the Unix root in every Wine prefix.
 windows_path() { local path=$1; echo "Z:${path//\//\\}"; }
 
+# Prints the first window whose title is exactly $1, once one is there, within $2 seconds;
+# fails if none comes. xdotool's own --sync gives up with an X error when a window Wine
+# makes and drops at start vanishes while it is being looked at, so each search is tried
+# anew.
+wait_for_window() {
+    local title=$1 seconds=$2 window tries
+    for ((tries = 0; tries < seconds * 4; tries++)); do
+        window=$(xdotool search --name "^$title\$" 2>/dev/null | sed -n 1p || true)
+        if [[ -n $window ]]; then
+            echo "$window"
+            return 0
+        fi
+        sleep 0.25
+    done
+    return 1
+}
+
 wine_cleanup=("rm -rf '$wine_fonts'")
 wine_stop_all() {
     local step
