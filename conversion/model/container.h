@@ -98,6 +98,32 @@ private:
     std::size_t taken_ = 0;
 };
 
+// Drops the repeats of a list in one pass, with an index of its size that is freed at
+// once: an item whose text came before goes, and `repeated(first, again)` is told of it;
+// the others keep their order. `text_of(item)` is the item's text, or nothing for an item
+// that is never a repeat.
+template <typename Item, typename TextOf, typename Repeated>
+void drop_repeats(std::vector<Item>& items, TextOf text_of, Repeated repeated)
+{
+    const auto text_at = [&](std::size_t i) { return *text_of(items[i]); };
+    TextIndex index(items.size());
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        if (const std::optional<Text> text = text_of(items[i])) {
+            const auto [place, added] = index.insert(*text, kept, text_at);
+            if (!added) {
+                repeated(items[place], items[i]);
+                continue;
+            }
+        }
+        if (kept != i) {
+            items[kept] = std::move(items[i]);
+        }
+        ++kept;
+    }
+    items.resize(kept);
+}
+
 // A list that keeps each text once, in the place where it came first: Compose refuses a
 // port, volume or device given twice.
 class UniqueList
@@ -131,15 +157,8 @@ public:
     // Keeps the first of each text, in its place.
     static void drop_repeats(std::vector<Text>& texts)
     {
-        const auto text_at = [&texts](std::size_t i) { return texts[i]; };
-        TextIndex index(texts.size());
-        std::size_t kept = 0;
-        for (std::size_t i = 0; i < texts.size(); ++i) {
-            if (index.insert(texts[i], kept, text_at).second) {
-                texts[kept++] = texts[i];
-            }
-        }
-        texts.resize(kept);
+        conversion::drop_repeats(
+            texts, [](Text text) { return std::optional<Text>(text); }, [](Text /*first*/, Text /*again*/) {});
     }
     [[nodiscard]] bool empty() const noexcept { return items_.empty(); }
     [[nodiscard]] const std::vector<Text>& items() const noexcept { return items_; }
@@ -184,18 +203,9 @@ public:
     // Keeps each key once, in its first place, with its last value.
     static void drop_repeats(std::vector<Entry>& entries)
     {
-        const auto key_at = [&entries](std::size_t i) { return entries[i].first; };
-        TextIndex index(entries.size());
-        std::size_t kept = 0;
-        for (std::size_t i = 0; i < entries.size(); ++i) {
-            const auto [place, added] = index.insert(entries[i].first, kept, key_at);
-            if (added) {
-                entries[kept++] = entries[i];
-            } else {
-                entries[place].second = entries[i].second;
-            }
-        }
-        entries.resize(kept);
+        conversion::drop_repeats(
+            entries, [](const Entry& entry) { return std::optional<Text>(entry.first); },
+            [](Entry& first, const Entry& again) { first.second = again.second; });
     }
     [[nodiscard]] bool empty() const noexcept { return entries_.empty(); }
     [[nodiscard]] const std::vector<Entry>& entries() const noexcept { return entries_; }

@@ -35,18 +35,9 @@ void append_shown(std::string& out, std::string_view text)
 
 void drop_repeated_volumes(std::vector<Mount>& mounts)
 {
-    const auto text_at = [&mounts](std::size_t i) { return *mounts[i].short_form; };
-    TextIndex index(mounts.size());
-    std::size_t kept = 0;
-    for (std::size_t i = 0; i < mounts.size(); ++i) {
-        if (!mounts[i].short_form || index.insert(*mounts[i].short_form, kept, text_at).second) {
-            if (kept != i) {
-                mounts[kept] = std::move(mounts[i]);
-            }
-            ++kept;
-        }
-    }
-    mounts.resize(kept);
+    drop_repeats(
+        mounts, [](const Mount& mount) { return mount.short_form; },
+        [](const Mount& /*first*/, const Mount& /*again*/) {});
 }
 
 std::string option_name(const RunOption& option)
